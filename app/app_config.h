@@ -1,0 +1,43 @@
+// The app's settings: one JSON file (--config) over built-in defaults. Keys
+// built into the app are defaults of settings here, never constants in code.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+struct AppConfig {
+    // Web server bases: the production one, and the one "Dev" work mode selects.
+    std::string serverBaseProd = "http://127.0.0.1:8780/hoop/";
+    std::string serverBaseDev = "http://127.0.0.1:8780/hoopdev/";
+    std::string workMode = "Prod";
+    // Shared request key mixed into every request hash (9 ASCII characters).
+    std::string requestKey = "vN7hq2Ks9";
+    std::string makerUrl = "https://www.example.com/hoop";
+    std::string shopUrl = "https://www.example.com/hoop/shop";
+    std::string storeUrl = "https://www.example.com/hoop/store";
+    // One-time-password service.
+    std::string otpBase = "http://127.0.0.1:8781/";
+    std::string otpApiKey = "";
+    // Push-notification and social settings.
+    std::string pushAppId = "";
+    std::string socialTwitterKey = "";
+    std::string socialFacebookAppId = "";
+    // Room service.
+    std::string roomsHost = "127.0.0.1";
+    int roomsPort = 8782;
+    bool aiAllow = false;
+    std::string version = "1.3.7";
+    // Hoop backend: "sim" (in-process simulated hoop) or "socket:PATH".
+    std::string hoop = "sim";
+    // Overrides the device's IPv4 address ("0.0.0.0" simulates flight mode).
+    std::string deviceIp = "";
+
+    // Set at start-up from the command line, not read from the file: the
+    // folder of the save file, the key file and the log.
+    std::filesystem::path dataDir;
+};
+
+// Reads a config file over the defaults. Unknown keys are ignored; a key of
+// the wrong type or an unreadable file is reported in `error` and the
+// defaults stay for what could not be read.
+bool loadAppConfig(const std::filesystem::path& file, AppConfig& config, std::string* error);

@@ -1,0 +1,257 @@
+// Scene file reader. The file is JSON:
+//   { "audio": { "sfx": [ {"name": "...", "length": 0.3}, ... ], ... },
+//     "widgets": [ { "type": "panel", "name": "...", "rect": [x, y, w, h],
+//                    "color": "#RRGGBB" or "#RRGGBBAA", "active": true,
+//                    "children": [ ... ] }, ... ] }
+// Kind-specific keys: text/fontSize/align (text), sprite (image, panel,
+// button), label (button, toggle), handler/arg/interactable (any),
+// placeholder/password/limit/text (input), options/value (dropdown),
+// isOn (toggle), rowHeight/template (list).
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "engine/scene.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+
+bool parseColor(const std::string& s, Color& c) {
+    if (s.size() != 7 && s.size() != 9) return false;
+    if (s[0] != '#') return false;
+    auto hex = [&](size_t i, float& out) {
+        unsigned v = 0;
+        for (size_t k = i; k < i + 2; ++k) {
+            char ch = s[k];
+            v <<= 4;
+            if (ch >= '0' && ch <= '9') v |= ch - '0';
+            else if (ch >= 'a' && ch <= 'f') v |= ch - 'a' + 10;
+            else if (ch >= 'A' && ch <= 'F') v |= ch - 'A' + 10;
+            else return false;
+        }
+        out = v / 255.0f;
+        return true;
+    };
+    Color r;
+    if (!hex(1, r.r) || !hex(3, r.g) || !hex(5, r.b)) return false;
+    r.a = 1;
+    if (s.size() == 9 && !hex(7, r.a)) return false;
+    c = r;
+    return true;
+}
+
+std::unique_ptr<Widget> makeWidget(const std::string& type, std::string name) {
+    if (type == "panel") return std::make_unique<Panel>(std::move(name));
+    if (type == "text") return std::make_unique<Text>(std::move(name));
+    if (type == "image") return std::make_unique<Image>(std::move(name));
+    if (type == "button") return std::make_unique<Button>(std::move(name));
+    if (type == "input") return std::make_unique<InputField>(std::move(name));
+    if (type == "dropdown") return std::make_unique<Dropdown>(std::move(name));
+    if (type == "toggle") return std::make_unique<Toggle>(std::move(name));
+    if (type == "list") return std::make_unique<ListView>(std::move(name));
+    return nullptr;
+}
+
+template <class T>
+bool get(const json& j, const char* key, T& out) {
+    auto it = j.find(key);
+    if (it == j.end()) return true;
+    try {
+        out = it->template get<T>();
+        return true;
+    } catch (const json::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+struct SceneReader {
+    Scene& scene;
+    std::string error;
+
+    bool fail(const std::string& where, const std::string& what) {
+        if (error.empty()) error = where + ": " + what;
+        return false;
+    }
+
+    bool readWidget(const json& j, Widget& parent, const std::string& path, bool inTemplate) {
+        if (!j.is_object()) return fail(path, "a widget must be an object");
+        std::string type, name;
+        if (!get(j, "type", type) || !get(j, "name", name)) return fail(path, "\"type\" and \"name\" must be texts");
+        if (name.empty()) return fail(path, "widget without a name");
+        std::string where = path + "/" + name;
+        auto w = makeWidget(type, name);
+        if (!w) return fail(where, "unknown widget type \"" + type + "\"");
+
+        if (auto it = j.find("rect"); it != j.end()) {
+            if (!it->is_array() || it->size() != 4) return fail(where, "\"rect\" must be [x, y, w, h]");
+            for (auto& v : *it)
+                if (!v.is_number()) return fail(where, "\"rect\" must hold numbers");
+            w->rect = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
+        }
+        std::string color;
+        if (!get(j, "color", color)) return fail(where, "\"color\" must be a text");
+        if (!color.empty() && !parseColor(color, w->color)) return fail(where, "bad colour \"" + color + "\"");
+        bool active = true;
+        if (!get(j, "active", active)) return fail(where, "\"active\" must be true or false");
+        w->SetActive(active);
+        if (!get(j, "handler", w->handler)) return fail(where, "\"handler\" must be a text");
+        if (j.contains("arg")) {
+            if (!get(j, "arg", w->handlerArg)) return fail(where, "\"arg\" must be an integer");
+            w->hasHandlerArg = true;
+        }
+        if (!get(j, "interactable", w->interactable)) return fail(where, "\"interactable\" must be true or false");
+        w->isTemplate = inTemplate;
+
+        bool ok = true;
+        switch (w->kind()) {
+        case WidgetKind::Panel: ok = get(j, "sprite", static_cast<Panel&>(*w).sprite); break;
+        case WidgetKind::Text: {
+            auto& t = static_cast<Text&>(*w);
+            std::string align;
+            ok = get(j, "text", t.text) && get(j, "fontSize", t.fontSize) && get(j, "align", align);
+            if (align == "center") t.align = TextAlign::Center;
+            else if (align == "right") t.align = TextAlign::Right;
+            break;
+        }
+        case WidgetKind::Image: ok = get(j, "sprite", static_cast<Image&>(*w).sprite); break;
+        case WidgetKind::Button: {
+            auto& b = static_cast<Button&>(*w);
+            ok = get(j, "label", b.label) && get(j, "sprite", b.sprite);
+            break;
+        }
+        case WidgetKind::InputField: {
+            auto& f = static_cast<InputField&>(*w);
+            ok = get(j, "text", f.text) && get(j, "placeholder", f.placeholder) && get(j, "password", f.password) &&
+                 get(j, "limit", f.characterLimit) && get(j, "fontSize", f.fontSize);
+            break;
+        }
+        case WidgetKind::Dropdown: {
+            auto& d = static_cast<Dropdown&>(*w);
+            ok = get(j, "options", d.options) && get(j, "value", d.value);
+            break;
+        }
+        case WidgetKind::Toggle: {
+            auto& t = static_cast<Toggle&>(*w);
+            ok = get(j, "isOn", t.isOn) && get(j, "label", t.label);
+            break;
+        }
+        case WidgetKind::ListView: {
+            auto& l = static_cast<ListView&>(*w);
+            ok = get(j, "rowHeight", l.rowHeight);
+            if (ok && l.rowHeight <= 0) return fail(where, "\"rowHeight\" must be above 0");
+            break;
+        }
+        }
+        if (!ok) return fail(where, "a field has the wrong type");
+
+        Widget* added = parent.addChild(std::move(w));
+        if (auto it = j.find("children"); it != j.end()) {
+            if (!it->is_array()) return fail(where, "\"children\" must be a list");
+            for (auto& c : *it)
+                if (!readWidget(c, *added, where, inTemplate)) return false;
+        }
+        if (added->kind() == WidgetKind::ListView) {
+            auto it = j.find("template");
+            if (it == j.end()) return fail(where, "a list needs a row \"template\"");
+            if (!readWidget(*it, *added, where, true)) return false;
+            added->children().back()->SetActive(false);
+        }
+        return true;
+    }
+
+    bool read(const json& doc) {
+        if (!doc.is_object()) return fail("scene", "the file must hold an object");
+        if (auto it = doc.find("audio"); it != doc.end()) {
+            if (!it->is_object()) return fail("audio", "must be an object of clip lists");
+            for (auto& [group, list] : it->items()) {
+                if (!list.is_array()) return fail("audio/" + group, "must be a list");
+                auto& out = scene.clips_[group];
+                for (auto& c : list) {
+                    AudioClipInfo info;
+                    if (c.is_string()) info.name = c.get<std::string>();
+                    else if (c.is_object() && get(c, "name", info.name) && get(c, "length", info.length)) {
+                    } else return fail("audio/" + group, "a clip must be a name or {name, length}");
+                    out.push_back(std::move(info));
+                }
+            }
+        }
+        auto it = doc.find("widgets");
+        if (it == doc.end() || !it->is_array()) return fail("scene", "needs a \"widgets\" list");
+        for (auto& w : *it)
+            if (!readWidget(w, *scene.root_, "", false)) return false;
+        return true;
+    }
+};
+
+Scene::Scene() : root_(std::make_unique<Panel>("")) {}
+
+std::unique_ptr<Scene> Scene::loadText(std::string_view text, std::string* error) {
+    json doc = json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded()) {
+        if (error) *error = "scene: not valid JSON";
+        return nullptr;
+    }
+    auto scene = std::make_unique<Scene>();
+    SceneReader reader{*scene, {}};
+    if (!reader.read(doc)) {
+        if (error) *error = "scene " + reader.error;
+        return nullptr;
+    }
+    scene->reindex();
+    // Names outside row templates must be unique: components bind by name.
+    std::set<std::string> seen;
+    for (Widget* w : scene->all_) {
+        if (w->isTemplate) continue;
+        if (!seen.insert(w->name()).second) {
+            if (error) *error = "scene: widget name \"" + w->name() + "\" is used twice";
+            return nullptr;
+        }
+    }
+    return scene;
+}
+
+std::unique_ptr<Scene> Scene::loadFile(const std::filesystem::path& file, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = "scene file " + file.string() + " cannot be read";
+        return nullptr;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::string e;
+    auto scene = loadText(ss.str(), &e);
+    if (!scene && error) *error = file.string() + ": " + e;
+    return scene;
+}
+
+void Scene::reindex() {
+    byName_.clear();
+    panels_.clear();
+    all_.clear();
+    for (auto& c : root_->children())
+        c->visit([this](Widget& w) {
+            all_.push_back(&w);
+            if (w.isTemplate) return;
+            byName_.emplace(w.name(), &w);
+            if (w.kind() == WidgetKind::Panel) panels_.push_back(static_cast<Panel*>(&w));
+        });
+}
+
+Widget* Scene::find(std::string_view name) const {
+    auto it = byName_.find(std::string(name));
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+const std::vector<AudioClipInfo>& Scene::clips(std::string_view group) const {
+    static const std::vector<AudioClipInfo> none;
+    auto it = clips_.find(std::string(group));
+    return it == clips_.end() ? none : it->second;
+}
+
+}  // namespace engine

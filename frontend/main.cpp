@@ -1,0 +1,106 @@
+// hoop: the companion app of the home arcade hoop. Headless runs are driven
+// by a script or the console on the manual clock; otherwise the app runs on
+// the wall clock until it is closed.
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include "app/hoop_app.h"
+#include "app/vn_core.h"
+#include "frontend/command_line.h"
+#include "frontend/headless/script_runner.h"
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+void onSignal(int) { g_interrupted = true; }
+
+int runWindowless(HoopApp& app) {
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::cout << "hoop " << app.core().g_str_Ver
+              << ": no desktop window in this build; running window-less on the wall clock (Ctrl+C to stop)"
+              << std::endl;
+    auto& eng = app.engine();
+    bool announced = false;
+    auto next = std::chrono::steady_clock::now();
+    while (!g_interrupted && !eng.services().quitRequested()) {
+        app.frame();
+        if (!announced) {
+            std::cout << "screen " << app.core().g_str_Menu_Cur << " (home page) is up" << std::endl;
+            announced = true;
+        }
+        int fps = std::max(1, eng.time().targetFrameRate);
+        next += std::chrono::microseconds(1000000 / fps);
+        std::this_thread::sleep_until(next);
+        if (std::chrono::steady_clock::now() > next + std::chrono::seconds(1)) next = std::chrono::steady_clock::now();
+    }
+    app.quit();
+    std::cout << "hoop stopped" << std::endl;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto cl = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &error);
+    if (!cl) {
+        std::cerr << "hoop: " << error << "\n" << usageText();
+        return 2;
+    }
+    if (cl->help) {
+        std::cout << usageText();
+        return 0;
+    }
+
+    HoopAppOptions opt;
+    if (!cl->configFile.empty() && !loadAppConfig(cl->configFile, opt.config, &error)) {
+        std::cerr << "hoop: " << error << "\n";
+        return 2;
+    }
+    if (cl->hoop) opt.config.hoop = *cl->hoop;
+    if (cl->deviceIp) opt.config.deviceIp = *cl->deviceIp;
+    opt.config.dataDir = cl->dataDir.empty() ? defaultDataDir() : cl->dataDir;
+    opt.resourceDir = cl->resourceDir;
+    opt.seed = cl->seedGiven ? cl->seed : std::random_device{}();
+    opt.logToStderr = cl->logToStderr;
+
+    engine::WallClock wall;
+    engine::ManualClock manual;
+    bool useManual = cl->headless && !cl->realtime;
+    engine::Clock& clock = useManual ? static_cast<engine::Clock&>(manual) : wall;
+
+    HoopApp app(clock, opt);
+    std::vector<std::string> errors;
+    if (!app.start(&errors)) {
+        std::cerr << "hoop: start-up failed:\n";
+        for (auto& e : errors) std::cerr << "  " << e << "\n";
+        return 3;
+    }
+    if (!cl->headless) return runWindowless(app);
+
+    headless::RunnerOptions ro;
+    ro.realtime = cl->realtime;
+    ro.stopOnError = !cl->console;
+    headless::ScriptRunner runner(app, useManual ? &manual : nullptr, std::cout, std::cerr, ro);
+    headless::Status status;
+    if (cl->console) {
+        status = runner.run(std::cin, true);
+    } else if (cl->script == "-") {
+        status = runner.run(std::cin);
+    } else {
+        std::ifstream in(cl->script);
+        if (!in) {
+            std::cerr << "hoop: script " << cl->script << " cannot be read\n";
+            return 2;
+        }
+        status = runner.run(in);
+    }
+    app.quit();
+    return static_cast<int>(status);
+}
