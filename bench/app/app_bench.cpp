@@ -1,0 +1,84 @@
+// Whole-app costs: an idle frame on the home page, heap allocations in a
+// steady idle frame, and start-up from nothing to the first built screen.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <unistd.h>
+
+#include "app/hoop_app.h"
+#include "app/vn_core.h"
+
+// Counting replacements of the global allocation functions; GCC cannot see
+// that new and delete below are a matched pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+std::filesystem::path benchDataDir() {
+    auto d = std::filesystem::temp_directory_path() / ("hoop-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(d);
+    return d;
+}
+
+HoopAppOptions options() {
+    HoopAppOptions opt;
+    opt.config.dataDir = benchDataDir();
+    opt.resourceDir = HOOP_RESOURCE_DIR;
+    return opt;
+}
+
+void BM_IdleFrameHomePage(benchmark::State& state) {
+    engine::ManualClock clock;
+    HoopApp app(clock, options());
+    if (!app.start(nullptr)) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    for (int i = 0; i < 60; ++i) {
+        clock.advance(1.0 / 30);
+        app.frame();
+    }
+    long before = g_allocations.load();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        clock.advance(1.0 / 30);
+        app.frame();
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames));
+}
+BENCHMARK(BM_IdleFrameHomePage);
+
+void BM_StartToFirstBuiltScreen(benchmark::State& state) {
+    auto opt = options();
+    for (auto _ : state) {
+        engine::ManualClock clock;
+        HoopApp app(clock, opt);
+        if (!app.start(nullptr)) {
+            state.SkipWithError("start-up failed");
+            return;
+        }
+        clock.advance(1.0 / 30);
+        app.frame();
+        benchmark::DoNotOptimize(app.core().g_str_Menu_Cur);
+    }
+}
+BENCHMARK(BM_StartToFirstBuiltScreen)->Unit(benchmark::kMillisecond);
+
+}  // namespace

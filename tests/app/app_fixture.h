@@ -1,0 +1,62 @@
+// A whole app on the manual clock with the real scene and resources and a
+// fresh data folder of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "app/hoop_app.h"
+#include "app/vn_core.h"
+
+class TempDir {
+public:
+    TempDir() {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() / ("hoop-test-" + std::to_string(rd()) + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+struct TestApp {
+    explicit TestApp(const std::filesystem::path& dataDir, uint64_t seed = 7) {
+        HoopAppOptions opt;
+        opt.config.dataDir = dataDir;
+        opt.resourceDir = HOOP_RESOURCE_DIR;
+        opt.seed = seed;
+        app = std::make_unique<HoopApp>(clock, opt);
+    }
+    bool start() {
+        errors.clear();
+        return app->start(&errors);
+    }
+    vn_core& core() { return app->core(); }
+    engine::Engine& eng() { return app->engine(); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            clock.advance(1.0 / 30);
+            app->frame();
+        }
+    }
+    // Every log line written so far, joined.
+    std::string logText() {
+        for (auto& l : eng().log().takeNew()) logSoFar += l + "\n";
+        return logSoFar;
+    }
+
+    engine::ManualClock clock;
+    std::unique_ptr<HoopApp> app;
+    std::vector<std::string> errors;
+    std::string logSoFar;
+};
