@@ -92,6 +92,10 @@ public:
     void Game_Load();
     void Game_Save();
 
+    // The web server's client operations (Get_... and Post_...), the request
+    // dispatcher and the server-time helpers, defined under server/.
+#include "server/vn_core_server_ops.inc"
+
     const AppConfig& config() const { return config_; }
     void log(std::string_view line);
 
