@@ -73,6 +73,8 @@ bool get(const json& j, const char* key, T& out) {
 struct SceneReader {
     Scene& scene;
     std::string error;
+    std::filesystem::path folder;  // of the scene file, for "include"; empty for a text
+    int depth = 0;
 
     bool fail(const std::string& where, const std::string& what) {
         if (error.empty()) error = where + ": " + what;
@@ -183,22 +185,65 @@ struct SceneReader {
         }
         auto it = doc.find("widgets");
         if (it == doc.end() || !it->is_array()) return fail("scene", "needs a \"widgets\" list");
-        for (auto& w : *it)
-            if (!readWidget(w, *scene.root_, "", false)) return false;
+        for (auto& w : *it) {
+            // A top-level widget may name the widget it belongs under, so
+            // that a screen's widgets can live in a file of their own.
+            Widget* parent = scene.root_.get();
+            if (w.is_object() && w.contains("parent")) {
+                std::string name;
+                if (!get(w, "parent", name) || name.empty()) return fail("scene", "\"parent\" must be a name");
+                parent = scene.root_->child(name);
+                if (!parent) return fail("scene", "parent \"" + name + "\" is not in the scene (yet)");
+            }
+            if (!readWidget(w, *parent, parent == scene.root_.get() ? "" : "/" + parent->name(), false)) return false;
+        }
+        // Further files of the same form, next to this one, read in order.
+        if (auto inc = doc.find("include"); inc != doc.end()) {
+            if (!inc->is_array()) return fail("scene", "\"include\" must be a list of file names");
+            if (folder.empty()) return fail("scene", "\"include\" needs a scene file");
+            if (depth >= 4) return fail("scene", "includes nest too deep");
+            for (auto& f : *inc) {
+                if (!f.is_string()) return fail("scene", "\"include\" must be a list of file names");
+                std::string name = f.get<std::string>();
+                if (name.empty() || name.find("..") != std::string::npos || name.front() == '/')
+                    return fail("scene", "include \"" + name + "\" must be a file beside the scene file");
+                std::ifstream in(folder / name, std::ios::binary);
+                if (!in) return fail(name, "cannot be read");
+                std::ostringstream ss;
+                ss << in.rdbuf();
+                std::string text = ss.str();
+                json sub = json::parse(text.begin(), text.end(), nullptr, false);
+                if (sub.is_discarded()) return fail(name, "not valid JSON");
+                ++depth;
+                bool ok = read(sub);
+                --depth;
+                if (!ok) {
+                    error = name + ": " + error;
+                    return false;
+                }
+            }
+        }
         return true;
     }
 };
 
 Scene::Scene() : root_(std::make_unique<Panel>("")) {}
 
-std::unique_ptr<Scene> Scene::loadText(std::string_view text, std::string* error) {
+namespace {
+std::unique_ptr<Scene> loadScene(std::string_view text, const std::filesystem::path& folder, std::string* error);
+}
+
+std::unique_ptr<Scene> Scene::loadText(std::string_view text, std::string* error) { return loadScene(text, {}, error); }
+
+namespace {
+std::unique_ptr<Scene> loadScene(std::string_view text, const std::filesystem::path& folder, std::string* error) {
     json doc = json::parse(text.begin(), text.end(), nullptr, false);
     if (doc.is_discarded()) {
         if (error) *error = "scene: not valid JSON";
         return nullptr;
     }
     auto scene = std::make_unique<Scene>();
-    SceneReader reader{*scene, {}};
+    SceneReader reader{*scene, {}, folder, 0};
     if (!reader.read(doc)) {
         if (error) *error = "scene " + reader.error;
         return nullptr;
@@ -206,7 +251,7 @@ std::unique_ptr<Scene> Scene::loadText(std::string_view text, std::string* error
     scene->reindex();
     // Names outside row templates must be unique: components bind by name.
     std::set<std::string> seen;
-    for (Widget* w : scene->all_) {
+    for (Widget* w : scene->all()) {
         if (w->isTemplate) continue;
         if (!seen.insert(w->name()).second) {
             if (error) *error = "scene: widget name \"" + w->name() + "\" is used twice";
@@ -215,6 +260,7 @@ std::unique_ptr<Scene> Scene::loadText(std::string_view text, std::string* error
     }
     return scene;
 }
+}  // namespace
 
 std::unique_ptr<Scene> Scene::loadFile(const std::filesystem::path& file, std::string* error) {
     std::ifstream in(file, std::ios::binary);
@@ -225,7 +271,7 @@ std::unique_ptr<Scene> Scene::loadFile(const std::filesystem::path& file, std::s
     std::ostringstream ss;
     ss << in.rdbuf();
     std::string e;
-    auto scene = loadText(ss.str(), &e);
+    auto scene = loadScene(ss.str(), file.parent_path(), &e);
     if (!scene && error) *error = file.string() + ": " + e;
     return scene;
 }
