@@ -63,8 +63,8 @@ void vn_core::Bind(engine::SceneBinder& b) {
     b.bind(gobj_panel_setting, "gobj_panel_setting");
     b.bind(pghm_tex_ver, "pghm_tex_ver");
     b.bind(plvnlogo_tex_ver, "plvnlogo_tex_ver");
-    b.bind(tex_logon_infield_uname, "tex_logon_infield_uname");
-    b.bind(tex_logon_infield_pass, "tex_logon_infield_pass");
+    b.bind(infield_logon_uname, "infield_logon_uname");
+    b.bind(infield_logon_pass, "infield_logon_pass");
     b.bind(pgAcc_DD_Region, "pgAcc_DD_Region");
     b.bind(pgRank_DP_Country, "pgRank_DP_Country");
     b.bind(pgSet_btn_AccSetting, "pgSet_btn_AccSetting");
@@ -124,8 +124,8 @@ void vn_core::Start() {
     }
     // 8. Saved settings and last logon, into the logon form.
     Game_Load();
-    tex_logon_infield_uname->text = g_str_UsernameLogin;
-    tex_logon_infield_pass->text = g_str_Password;
+    infield_logon_uname->text = g_str_UsernameLogin;
+    infield_logon_pass->text = g_str_Password;
     // 9, 10. Challenge lists and countries.
     g_lis_DatPerson_World.clear();
     g_lis_BestAcProcess.clear();

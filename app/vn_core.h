@@ -108,8 +108,8 @@ public:
     engine::Panel* gobj_panel_setting = nullptr;
     engine::Text* pghm_tex_ver = nullptr;
     engine::Text* plvnlogo_tex_ver = nullptr;
-    engine::InputField* tex_logon_infield_uname = nullptr;
-    engine::InputField* tex_logon_infield_pass = nullptr;
+    engine::InputField* infield_logon_uname = nullptr;
+    engine::InputField* infield_logon_pass = nullptr;
     engine::Dropdown* pgAcc_DD_Region = nullptr;
     engine::Dropdown* pgRank_DP_Country = nullptr;
     engine::Button* pgSet_btn_AccSetting = nullptr;

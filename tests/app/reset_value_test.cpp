@@ -50,7 +50,7 @@ TEST(ResetValue, ResetsTheAccountStateAndKeepsTheRest) {
         ASSERT_TRUE(insp.set(f, v)) << f;
         changed[f] = *insp.get(f);
     }
-    t.core().tex_logon_infield_uname->text = "typed";
+    t.core().infield_logon_uname->text = "typed";
     t.core().g_lis_DatRank.push_back({});
     t.core().pgSet_btn_AccSetting->SetActive(false);
 
@@ -63,7 +63,7 @@ TEST(ResetValue, ResetsTheAccountStateAndKeepsTheRest) {
         else
             EXPECT_EQ(*insp.get(f), *fresh.eng().inspector().get(f)) << f << " should be back to its start value";
     }
-    EXPECT_EQ(t.core().tex_logon_infield_uname->text, "typed") << "typed texts stay";
+    EXPECT_EQ(t.core().infield_logon_uname->text, "typed") << "typed texts stay";
     EXPECT_EQ(t.core().g_lis_DatRank.size(), 1u) << "shared lists stay";
     EXPECT_TRUE(t.core().pgSet_btn_AccSetting->activeSelf()) << "the account button is shown again";
     EXPECT_EQ(t.core().g_n_ArcadeStage, 1);

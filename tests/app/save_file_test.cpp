@@ -43,8 +43,8 @@ TEST(SaveFile, RoundTripsTheFourValuesAndNeverStoresThePasswordInClear) {
     EXPECT_EQ(t.core().g_n_MusicPlayAllow, 0);
     EXPECT_EQ(t.core().g_str_UsernameLogin, "Alice Ng");
     EXPECT_EQ(t.core().g_str_Password, pass);
-    EXPECT_EQ(t.core().tex_logon_infield_uname->text, "Alice Ng");
-    EXPECT_EQ(t.core().tex_logon_infield_pass->text, pass);
+    EXPECT_EQ(t.core().infield_logon_uname->text, "Alice Ng");
+    EXPECT_EQ(t.core().infield_logon_pass->text, pass);
 }
 
 TEST(SaveFile, ResetThenSaveWritesTheLogonEmpty) {

@@ -15,8 +15,8 @@ TEST(StartUp, FreshInstallReachesHomePageWithDefaults) {
     EXPECT_EQ(c.g_str_Menu_Cur, "0");
     EXPECT_EQ(c.g_n_SoundPlayAllow, 1);
     EXPECT_EQ(c.g_n_MusicPlayAllow, 1);
-    EXPECT_EQ(c.tex_logon_infield_uname->text, "");
-    EXPECT_EQ(c.tex_logon_infield_pass->text, "");
+    EXPECT_EQ(c.infield_logon_uname->text, "");
+    EXPECT_EQ(c.infield_logon_pass->text, "");
     EXPECT_TRUE(c.gobj_panel_homepage->shown());
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "gamedat.es3")) << "no save file before the first save";
     EXPECT_EQ(c.pghm_tex_ver->text, "Ver. :1.3.7");
