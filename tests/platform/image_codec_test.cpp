@@ -1,0 +1,175 @@
+#include "platform/image/image_codec.h"
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace platform::image;
+
+std::vector<std::uint8_t> fixture(const std::string& name) {
+    const std::string bytes =
+        platform::testing::readBytes(std::string(HOOP_SOURCE_DIR) + "/tests/platform/data/" + name);
+    return {bytes.begin(), bytes.end()};
+}
+
+// A w x h texture whose every pixel differs: (x, y, x + y, 255 - x * y).
+Texture numbered(int w, int h) {
+    Texture t{w, h, {}};
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            t.rgba.insert(t.rgba.end(),
+                          {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                           static_cast<std::uint8_t>(x + y), static_cast<std::uint8_t>(255 - x * y)});
+        }
+    }
+    return t;
+}
+
+std::vector<std::uint8_t> pixel(const Texture& t, int x, int y) {
+    const auto at = t.rgba.begin() + (static_cast<std::ptrdiff_t>(y) * t.width + x) * 4;
+    return {at, at + 4};
+}
+
+TEST(ImageCodec, PngRoundTripKeepsEveryPixelAndAlpha) {
+    const Texture original = numbered(7, 5);
+    const auto png = encodePng(original);
+    ASSERT_FALSE(png.empty());
+    std::string error;
+    const auto decoded = decodeImage(png, &error);
+    ASSERT_TRUE(decoded) << error;
+    EXPECT_EQ(*decoded, original);
+}
+
+TEST(ImageCodec, DecodesPngJpegAndTheFirstGifFrame) {
+    std::string error;
+    const auto png = decodeImage(fixture("tiny.png"), &error);
+    ASSERT_TRUE(png) << error;
+    ASSERT_EQ(png->width, 3);
+    ASSERT_EQ(png->height, 2);
+    EXPECT_EQ(pixel(*png, 0, 0), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(*png, 1, 1), (std::vector<std::uint8_t>{0, 0, 0, 128}));
+
+    // Two frames: the first has four colours, the second is all white.
+    const auto gif = decodeImage(fixture("two_frames.gif"), &error);
+    ASSERT_TRUE(gif) << error;
+    ASSERT_EQ(gif->width, 3);
+    ASSERT_EQ(gif->height, 2);
+    EXPECT_EQ(pixel(*gif, 0, 0), (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(*gif, 1, 0), (std::vector<std::uint8_t>{0, 255, 0, 255}));
+    EXPECT_EQ(pixel(*gif, 2, 0), (std::vector<std::uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(*gif, 0, 1), (std::vector<std::uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ(pixel(*gif, 2, 1), (std::vector<std::uint8_t>{0, 255, 0, 255}));
+
+    // An 8x8 orange (240, 128, 16) JPEG: lossy, so only close.
+    const auto jpeg = decodeImage(fixture("tiny.jpg"), &error);
+    ASSERT_TRUE(jpeg) << error;
+    ASSERT_EQ(jpeg->width, 8);
+    ASSERT_EQ(jpeg->height, 8);
+    ASSERT_TRUE(jpeg->valid());
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const auto p = pixel(*jpeg, x, y);
+            EXPECT_NEAR(p[0], 240, 8);
+            EXPECT_NEAR(p[1], 128, 8);
+            EXPECT_NEAR(p[2], 16, 8);
+            EXPECT_EQ(p[3], 255);
+        }
+    }
+}
+
+TEST(ImageCodec, RejectsBadInputWithAReason) {
+    const auto png = fixture("tiny.png");
+    const auto gif = fixture("two_frames.gif");
+    const std::vector<std::uint8_t> bmp = {'B', 'M', 0x3A, 0, 0, 0, 0, 0, 0, 0, 0x36, 0,    0, 0, 0x28, 0, 0,
+                                           0,   1,   0,    0, 0, 1, 0, 0, 0, 1, 0,    0x18, 0, 0, 0,    0, 0};
+    const std::pair<std::vector<std::uint8_t>, const char*> cases[] = {
+        {{}, "empty"},
+        {{'h', 'e', 'l', 'l', 'o'}, "text"},
+        {bmp, "BMP is not accepted"},
+        {std::vector<std::uint8_t>(png.begin(), png.begin() + 8), "PNG signature only"},
+        {std::vector<std::uint8_t>(png.begin(), png.end() - 20), "PNG cut short"},
+        {std::vector<std::uint8_t>(gif.begin(), gif.begin() + 13), "GIF header only"},
+    };
+    for (const auto& [bytes, what] : cases) {
+        std::string error;
+        EXPECT_FALSE(decodeImage(bytes, &error).has_value()) << what;
+        EXPECT_FALSE(error.empty()) << what;
+    }
+    EXPECT_FALSE(decodeImage({}, nullptr).has_value()); // no error text wanted
+}
+
+TEST(ImageCodec, JpegWithAnOverfullHuffmanTableIsRejected) {
+    // Raise the 16-bit code counts of the first Huffman table until they sum
+    // past 256, as a crafted file would; the decoder must refuse it cleanly.
+    auto jpeg = fixture("tiny.jpg");
+    std::size_t dht = 0;
+    for (std::size_t i = 2; i + 1 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC4) {
+            dht = i;
+            break;
+        }
+    }
+    ASSERT_NE(dht, 0u);
+    const std::size_t counts = dht + 5; // marker, length, class and slot
+    for (std::size_t i = 0; i < 16; ++i)
+        jpeg[counts + i] = 0xFF;
+    std::string error;
+    EXPECT_FALSE(decodeImage(jpeg, &error).has_value());
+    EXPECT_NE(error.find("Huffman table"), std::string::npos) << error;
+}
+
+TEST(ImageCodec, SizeLimitIsEnforcedOnEachSide) {
+    const std::pair<Texture, bool> cases[] = {
+        {numbered(kMaxImageSide, 1), true},
+        {numbered(1, kMaxImageSide), true},
+        {numbered(kMaxImageSide + 1, 1), false},
+        {numbered(1, kMaxImageSide + 1), false},
+    };
+    for (const auto& [texture, accepted] : cases) {
+        std::string error;
+        const auto decoded = decodeImage(encodePng(texture), &error);
+        EXPECT_EQ(decoded.has_value(), accepted) << texture.width << "x" << texture.height;
+        if (!accepted) {
+            EXPECT_NE(error.find("larger than 4096x4096"), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(ImageCodec, RotatesAQuarterTurnEitherWay) {
+    const Texture t = numbered(3, 2); // rows: a b c / d e f
+    const Texture cw = rotate90(t, true);
+    ASSERT_EQ(cw.width, 2);
+    ASSERT_EQ(cw.height, 3);
+    // Clockwise the left column becomes the top row, read bottom to top: d a / e b / f c.
+    EXPECT_EQ(pixel(cw, 0, 0), pixel(t, 0, 1));
+    EXPECT_EQ(pixel(cw, 1, 0), pixel(t, 0, 0));
+    EXPECT_EQ(pixel(cw, 0, 2), pixel(t, 2, 1));
+    EXPECT_EQ(pixel(cw, 1, 2), pixel(t, 2, 0));
+
+    const Texture ccw = rotate90(t, false); // c f / b e / a d
+    ASSERT_EQ(ccw.width, 2);
+    EXPECT_EQ(pixel(ccw, 0, 0), pixel(t, 2, 0));
+    EXPECT_EQ(pixel(ccw, 1, 0), pixel(t, 2, 1));
+    EXPECT_EQ(pixel(ccw, 0, 2), pixel(t, 0, 0));
+
+    EXPECT_EQ(rotate90(cw, false), t);
+    EXPECT_EQ(rotate90(rotate90(rotate90(cw, true), true), true), t);
+}
+
+TEST(ImageCodec, MalformedTexturesGiveEmptyResults) {
+    const Texture bad[] = {Texture{}, Texture{2, 2, std::vector<std::uint8_t>(15)}, Texture{-1, 4, {}},
+                           Texture{2, 0, {}}};
+    for (const auto& t : bad) {
+        EXPECT_FALSE(t.valid());
+        EXPECT_TRUE(encodePng(t).empty());
+        EXPECT_EQ(rotate90(t, true), Texture{});
+    }
+}
+
+} // namespace
