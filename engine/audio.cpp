@@ -37,7 +37,7 @@ void Audio::play(AudioSource& s) {
     float len = backend_->play(s.channel_, s.clip, s.volume, s.loop);
     if (len < 0) len = lengthOf(s.clip);
     s.playing_ = s.loop || len > 0;
-    s.remaining_ = len;
+    s.endsAt_ = now_ + len;
     if (history_.size() >= 4096) history_.erase(history_.begin(), history_.begin() + 2048);
     history_.push_back(s.clip);
 }
@@ -45,15 +45,15 @@ void Audio::play(AudioSource& s) {
 void Audio::stop(AudioSource& s) {
     backend_->stop(s.channel_);
     s.playing_ = false;
-    s.remaining_ = 0;
 }
 
-void Audio::update(float dt) {
-    for (auto& s : sources_) {
-        if (!s->playing_ || s->loop) continue;
-        s->remaining_ -= dt;
-        if (s->remaining_ <= 0) s->playing_ = false;
-    }
+void Audio::update(double dt) {
+    now_ += dt;
+    // Clip lengths are floats and frame times sums of clock differences: a
+    // little slack keeps a clip of 0.7 s from lasting a frame longer.
+    constexpr double kTolerance = 1e-6;
+    for (auto& s : sources_)
+        if (s->playing_ && !s->loop && now_ + kTolerance >= s->endsAt_) s->playing_ = false;
 }
 
 }  // namespace engine

@@ -41,7 +41,7 @@ private:
     Audio* audio_ = nullptr;
     int channel_ = -1;
     bool playing_ = false;
-    float remaining_ = 0;
+    double endsAt_ = 0;  // on the audio clock, for a clip that is not looped
 };
 
 class Audio {
@@ -52,8 +52,10 @@ public:
     void setBackend(std::unique_ptr<AudioBackend> b) { backend_ = std::move(b); }
     // Known clip lengths, from the scene file, for backends that cannot tell.
     void setClipLength(const std::string& clip, float seconds);
-    // Counts down the playing sources; called once per frame with real time.
-    void update(float unscaledDelta);
+    // Moves the audio clock on by the real time since the last frame and ends
+    // the clips whose length has passed; called as each frame begins, so a
+    // clip started during a frame counts from that frame's time.
+    void update(double unscaledDelta);
     // Every clip started so far, newest last (headless runs and tests read it).
     const std::vector<std::string>& history() const { return history_; }
 
@@ -67,6 +69,7 @@ private:
     std::vector<std::unique_ptr<AudioSource>> sources_;
     std::vector<std::pair<std::string, float>> lengths_;
     std::vector<std::string> history_;
+    double now_ = 0;  // real seconds of frames so far
 };
 
 }  // namespace engine

@@ -14,7 +14,8 @@ bool Services::GetKeyDown(std::string_view key) const {
     return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end();
 }
 
-Engine::Engine(Clock& clock, uint64_t seed) : clock_(clock), random_(seed) {
+Engine::Engine(Clock& clock, uint64_t seed)
+    : clock_(clock), lastFrame_(clock.now()), startedAt_(lastFrame_), random_(seed) {
     io_.reserve(8);
     inspector_.add("Time.timeScale", &time_.timeScale);
     inspector_.add("Time.deltaTime", &time_.deltaTime);
@@ -85,7 +86,10 @@ void Engine::frame() {
     time_.unscaledTime = static_cast<float>(realTime_);
     time_.time = static_cast<float>(scaledTime_);
     ++time_.frameCount;
+    routines_.beginFrame();
     routines_.setTimes(scaledTime_, realTime_);
+    // Sources count their clips down before anything this frame starts one.
+    audio_.update(real);
 
     // 1. What arrived since the last frame.
     for (size_t i = 0; i < io_.size(); ++i) io_[i]->poll();
@@ -110,7 +114,6 @@ void Engine::frame() {
     for (auto& c : components_) c->LateUpdate();
     routines_.resumeEndOfFrame();
 
-    audio_.update(time_.unscaledDeltaTime);
     services_.clearKeys();
     if (services_.takeReloadRequest()) reloadScene();
 }

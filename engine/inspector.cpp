@@ -45,13 +45,15 @@ bool parseInt(std::string_view s, T& out) {
     out = v;
     return true;
 }
+// Parsed in the field's own type, so a text too large for a float is refused
+// rather than stored as infinity.
 template <class T>
 bool parseFloat(std::string_view s, T& out) {
     if (s.empty()) return false;
-    double v = 0;
+    T v = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return false;
-    out = static_cast<T>(v);
+    out = v;
     return true;
 }
 }  // namespace

@@ -40,6 +40,10 @@ void WaitRealSeconds::await_suspend(Routine::Handle h) noexcept {
 }
 
 namespace {
+// Frame times are sums of clock differences; without a little slack, 30
+// frames of 1/30 s can add up to just under the second a routine waits for.
+constexpr double kTimeTolerance = 1e-6;
+
 // The innermost routine of an await chain is the one whose wait counts.
 Routine::Handle leafOf(Routine::Handle h) {
     while (h.promise().child) h = h.promise().child;
@@ -52,7 +56,7 @@ RoutineId RoutineRunner::start(Routine routine) {
     Routine::Handle h = routine.release();
     h.promise().runner = this;
     RoutineId id = nextId_++;
-    entries_.push_back({id, h, pass_});
+    entries_.push_back({id, h, pass_, frame_});
     // Run synchronously up to the first wait, as a started routine does.
     h.resume();
     if (h.promise().done) {
@@ -81,6 +85,11 @@ void RoutineRunner::stopAll() {
     entries_.clear();
 }
 
+size_t RoutineRunner::running() const {
+    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                             [](const Entry& e) { return e.handle && !e.handle.promise().done; }));
+}
+
 bool RoutineRunner::running(RoutineId id) const {
     return std::any_of(entries_.begin(), entries_.end(),
                        [id](const Entry& e) { return e.id == id && e.handle && !e.handle.promise().done; });
@@ -92,6 +101,7 @@ void RoutineRunner::resumeWhere(bool endOfFrame) {
     // the next pass, since they already ran up to their first wait.
     for (size_t i = 0; i < entries_.size(); ++i) {
         if (!entries_[i].handle || entries_[i].startedInPass == pass_) continue;
+        if (!endOfFrame && frame_ != 0 && entries_[i].startedInFrame == frame_) continue;
         Routine::Handle top = entries_[i].handle;
         if (top.promise().done) continue;
         Routine::Handle leaf = leafOf(top);
@@ -102,8 +112,8 @@ void RoutineRunner::resumeWhere(bool endOfFrame) {
         } else {
             switch (p.wait) {
             case WaitKind::NextFrame: due = true; break;
-            case WaitKind::ScaledUntil: due = scaledNow_ >= p.until; break;
-            case WaitKind::RealUntil: due = realNow_ >= p.until; break;
+            case WaitKind::ScaledUntil: due = scaledNow_ + kTimeTolerance >= p.until; break;
+            case WaitKind::RealUntil: due = realNow_ + kTimeTolerance >= p.until; break;
             case WaitKind::Poll: due = p.poll && p.poll(p.pollContext); break;
             default: break;
             }

@@ -99,12 +99,18 @@ public:
     double scaledNow() const { return scaledNow_; }
     double realNow() const { return realNow_; }
 
+    // Called by the frame loop as a frame begins. A routine started during a
+    // frame (I/O delivery, fixed steps, frame work) is first looked at in the
+    // next frame's phase 4, so a wait for the next frame never ends in the
+    // frame it began in.
+    void beginFrame() { ++frame_; }
     // Frame phase 4: routines waiting for the next frame or a time now passed.
     void resumeFrame();
     // After the late work: routines waiting for the end of the frame.
     void resumeEndOfFrame();
 
-    size_t running() const { return entries_.size(); }
+    // Routines started and neither finished nor stopped.
+    size_t running() const;
     bool running(RoutineId id) const;
 
 private:
@@ -112,6 +118,7 @@ private:
         RoutineId id;
         Routine::Handle handle;
         uint64_t startedInPass;
+        uint64_t startedInFrame;
     };
     void resumeWhere(bool endOfFrame);
     void sweep();
@@ -119,6 +126,7 @@ private:
     std::vector<Entry> entries_;
     RoutineId nextId_ = 1;
     uint64_t pass_ = 0;
+    uint64_t frame_ = 0;  // frames begun; 0 before the first one
     double scaledNow_ = 0;
     double realNow_ = 0;
 };

@@ -8,6 +8,8 @@
 // placeholder/password/limit/text (input), options/value (dropdown),
 // isOn (toggle), rowHeight/template (list).
 #include <fstream>
+#include <limits>
+#include <type_traits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -56,10 +58,27 @@ std::unique_ptr<Widget> makeWidget(const std::string& type, std::string name) {
     return nullptr;
 }
 
+// A missing key keeps the default; a present one must have the field's own
+// type: JSON would otherwise turn 2.5 into 2 and 3000000000 into garbage.
 template <class T>
 bool get(const json& j, const char* key, T& out) {
     auto it = j.find(key);
     if (it == j.end()) return true;
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!it->is_boolean()) return false;
+    } else if constexpr (std::is_integral_v<T>) {
+        if (!it->is_number_integer()) return false;
+        if (it->is_number_unsigned()) {
+            if (it->template get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max())) return false;
+        } else {
+            int64_t v = it->template get<int64_t>();
+            if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+                v > static_cast<int64_t>(std::numeric_limits<T>::max()))
+                return false;
+        }
+    } else if constexpr (std::is_floating_point_v<T>) {
+        if (!it->is_number()) return false;
+    }
     try {
         out = it->template get<T>();
         return true;
@@ -110,47 +129,61 @@ struct SceneReader {
         if (!get(j, "interactable", w->interactable)) return fail(where, "\"interactable\" must be true or false");
         w->isTemplate = inTemplate;
 
-        bool ok = true;
+        // The first key of the wrong type is named in the error.
+        const char* badKey = nullptr;
+        auto field = [&](const char* key, auto& out) {
+            if (badKey) return;
+            if (!get(j, key, out)) badKey = key;
+        };
         switch (w->kind()) {
-        case WidgetKind::Panel: ok = get(j, "sprite", static_cast<Panel&>(*w).sprite); break;
+        case WidgetKind::Panel: field("sprite", static_cast<Panel&>(*w).sprite); break;
         case WidgetKind::Text: {
             auto& t = static_cast<Text&>(*w);
             std::string align;
-            ok = get(j, "text", t.text) && get(j, "fontSize", t.fontSize) && get(j, "align", align);
+            field("text", t.text);
+            field("fontSize", t.fontSize);
+            field("align", align);
             if (align == "center") t.align = TextAlign::Center;
             else if (align == "right") t.align = TextAlign::Right;
+            else if (!align.empty() && align != "left" && !badKey) badKey = "align";
             break;
         }
-        case WidgetKind::Image: ok = get(j, "sprite", static_cast<Image&>(*w).sprite); break;
+        case WidgetKind::Image: field("sprite", static_cast<Image&>(*w).sprite); break;
         case WidgetKind::Button: {
             auto& b = static_cast<Button&>(*w);
-            ok = get(j, "label", b.label) && get(j, "sprite", b.sprite);
+            field("label", b.label);
+            field("sprite", b.sprite);
             break;
         }
         case WidgetKind::InputField: {
             auto& f = static_cast<InputField&>(*w);
-            ok = get(j, "text", f.text) && get(j, "placeholder", f.placeholder) && get(j, "password", f.password) &&
-                 get(j, "limit", f.characterLimit) && get(j, "fontSize", f.fontSize);
+            field("text", f.text);
+            field("placeholder", f.placeholder);
+            field("password", f.password);
+            field("limit", f.characterLimit);
+            field("fontSize", f.fontSize);
             break;
         }
         case WidgetKind::Dropdown: {
             auto& d = static_cast<Dropdown&>(*w);
-            ok = get(j, "options", d.options) && get(j, "value", d.value);
+            field("options", d.options);
+            field("value", d.value);
             break;
         }
         case WidgetKind::Toggle: {
             auto& t = static_cast<Toggle&>(*w);
-            ok = get(j, "isOn", t.isOn) && get(j, "label", t.label);
+            field("isOn", t.isOn);
+            field("label", t.label);
             break;
         }
         case WidgetKind::ListView: {
             auto& l = static_cast<ListView&>(*w);
-            ok = get(j, "rowHeight", l.rowHeight);
-            if (ok && l.rowHeight <= 0) return fail(where, "\"rowHeight\" must be above 0");
+            field("rowHeight", l.rowHeight);
+            if (!badKey && l.rowHeight <= 0) return fail(where, "\"rowHeight\" must be above 0");
             break;
         }
         }
-        if (!ok) return fail(where, "a field has the wrong type");
+        if (badKey) return fail(where, std::string("\"") + badKey + "\" has the wrong type or value");
 
         Widget* added = parent.addChild(std::move(w));
         if (auto it = j.find("children"); it != j.end()) {
