@@ -10,12 +10,14 @@
 #include "app/lists/shop_list_adapter.h"
 #include "app/lists/tips_ann_list_adapter.h"
 #include "app/vn_core.h"
+#include "device/vn_ble_core.h"
 #include "modes/vn_mode_singleplayer.h"
 #include "modes/vn_sfx_music.h"
 #include "multiplayer/net_core_work.h"
 #include "multiplayer/photon_core.h"
 #include "multiplayer/photon_work.h"
 #include "multiplayer/vn_mode_multiplayer.h"
+#include "platform/ble/ble_factory.h"
 #include "platform/image/image_codec.h"
 #include "server/qel_fb_work.h"
 #include "server/qel_tt_work.h"
@@ -54,6 +56,14 @@ HoopApp::HoopApp(engine::Clock& clock, HoopAppOptions options)
     core_ = &engine_.addComponent<vn_core>(options_.config);
     engine_.addComponent<vn_mode_multiplayer>();
     engine_.addComponent<vn_sfx_music>();
+    {
+        std::string error;
+        auto central = ble::makeBleCentral(options_.config.hoop, clock, [this](std::string_view line) {
+            engine_.log().line(line);
+        }, &error);
+        if (!central) log.line("hoop backend \"" + options_.config.hoop + "\" not known (" + error + "), using the simulated hoop");
+        engine_.addComponent<vn_ble_core>(std::move(central));
+    }
     engine_.addComponent<PhotonCore>();
     engine_.addComponent<PhotonWork>();
     engine_.addComponent<vn_mode_singleplayer>();

@@ -2,7 +2,10 @@
 
 #include <pugixml.hpp>
 
+#include "device/vn_ble_core.h"
 #include "modes/vn_sfx_music.h"
+#include "multiplayer/net_core_work.h"
+#include "server/vn_push_onesignal.h"
 #include "engine/engine.h"
 #include "platform/text/invariant_number.h"
 #include "platform/text/text_units.h"
@@ -55,20 +58,90 @@ void vn_core::ResetInstanceState() {
 void vn_core::log(std::string_view line) { engine().log().line(line); }
 
 void vn_core::Bind(engine::SceneBinder& b) {
-    b.bind(gobj_panel_homepage, "gobj_panel_homepage");
-    b.bind(gobj_panel_logon, "gobj_panel_logon");
-    b.bind(gobj_panel_create_account, "gobj_panel_create_account");
-    b.bind(gobj_panel_panel_vn_logo, "gobj_panel_panel_vn_logo");
-    b.bind(gobj_panel_ranking, "gobj_panel_ranking");
-    b.bind(gobj_panel_setting, "gobj_panel_setting");
-    b.bind(pghm_tex_ver, "pghm_tex_ver");
-    b.bind(plvnlogo_tex_ver, "plvnlogo_tex_ver");
-    b.bind(infield_logon_uname, "infield_logon_uname");
-    b.bind(infield_logon_pass, "infield_logon_pass");
-    b.bind(pgAcc_DD_Region, "pgAcc_DD_Region");
-    b.bind(pgRank_DP_Country, "pgRank_DP_Country");
-    b.bind(pgSet_btn_AccSetting, "pgSet_btn_AccSetting");
+#define BIND(w) b.bind(w, #w)
+    BIND(gobj_panel_homepage);
+    BIND(gobj_panel_logon);
+    BIND(gobj_panel_create_account);
+    BIND(gobj_panel_main);
+    BIND(gobj_panel_panel_button);
+    BIND(gobj_panel_panel_vn_logo);
+    BIND(gobj_panel_panel_mode);
+    BIND(gobj_panel_panel_picture_rank);
+    BIND(gobj_panel_panel_timer);
+    BIND(gobj_panel_single_main);
+    BIND(gobj_panel_single_game);
+    BIND(gobj_panel_single_readysucess);
+    BIND(gobj_panel_single_result);
+    BIND(gobj_panel_offline);
+    BIND(gobj_panel_chall_p2p);
+    BIND(gobj_panel_chall_p2p_result);
+    BIND(gobj_panel_chall_menu_world);
+    BIND(gobj_panel_chall_menu_friends);
+    BIND(gobj_panel_ladder);
+    BIND(gobj_panel_rankingLadder);
+    BIND(gobj_panel_ranking);
+    BIND(gobj_panel_achievement);
+    BIND(gobj_panel_tips_announce);
+    BIND(gobj_panel_shop);
+    BIND(gobj_panel_mp_main);
+    BIND(gobj_panel_mp_create_room_setting);
+    BIND(gobj_panel_mp_inRoom);
+    BIND(gobj_panel_mp_joinroom_roomlist);
+    BIND(gobj_panel_mp_joinroom_inputPwd);
+    BIND(gobj_panel_mp_invitelist);
+    BIND(gobj_panel_mp_acceptinvite);
+    BIND(gobj_panel_mp_game_battling);
+    BIND(gobj_panel_mp_game_result);
+    BIND(gobj_panel_setting);
+    BIND(gobj_panel_about_us);
+    BIND(gobj_panel_pause);
+    BIND(gobj_panel_gallery);
+    BIND(gobj_panel_sel_gallery_camerashot);
+    BIND(gobj_panel_sfactr);
+    BIND(gobj_panel_network_broken);
+    BIND(gobj_panel_ble_disconnect);
+    BIND(gobj_panel_InviteFriend);
+    BIND(plbtn_btn_return);
+    BIND(plbtn_btn_pause);
+    BIND(plbtn_btn_setting);
+    BIND(plbtn_tex_title);
+    BIND(plmode_img_mode);
+    BIND(plmode_img_userpic);
+    BIND(plpicrank_img_pic);
+    BIND(plpicrank_tex_rank);
+    BIND(plvnlogo_logo);
+    BIND(plvnlogo_img_ble);
+    BIND(plvnlogo_img_net);
+    BIND(plvnlogo_tex_ver);
+    BIND(pghm_tex_ver);
+    BIND(hmpage_tex_msg);
+    BIND(pghm_btn_reg);
+    BIND(pghm_btn_sfactr);
+    BIND(pghm_tex_nointernet);
+    BIND(pgHome_BLE);
+    BIND(pgMain_img_TipsSpot);
+    BIND(pgMain_tex_TipsCount);
+    BIND(pgMain_img_AnnSpot);
+    BIND(pgMain_tex_AnnCount);
+    BIND(pgLadder_Arcade);
+    BIND(pgLadder_SingleB);
+    BIND(pgChallRes_btn_reChall);
+    BIND(infield_logon_uname);
+    BIND(infield_logon_pass);
+    BIND(pgLgn_btn_FB);
+    BIND(pgAcc_DD_Region);
+    BIND(pgRank_DP_Country);
+    BIND(pgRankLadder_DP_Mode);
+    BIND(pgSet_btn_AccSetting);
+    BIND(pgSet_tex_BLE);
+    BIND(pgSet_btn_BLE);
+    BIND(sfactr_tex_countdown);
+#undef BIND
     for (int i = 0; i < 10; ++i) b.bind(pgTraining_btn_level[i], "pgTraining_btn_level_" + std::to_string(i + 1));
+    ble_ = engine().component<vn_ble_core>();
+    roster_ = engine().component<NetCoreWork>();
+    push_ = engine().component<Vn_push_onesignal>();
+    if (!ble_) b.fail("the scene has no hoop link component");
 }
 
 void vn_core::RegisterFields(engine::Inspector& in) {
@@ -148,6 +221,7 @@ void vn_core::Start() {
     // 15. Version texts.
     pghm_tex_ver->text = "Ver. :" + g_str_Ver;
     plvnlogo_tex_ver->text = "Ver. :" + g_str_Ver;
+    if (ble_) onResetDeviceCounter = [this] { ble_->ClearErrorCountForReset(); };
 }
 
 void vn_core::BuildTrainingLevels() {

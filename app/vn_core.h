@@ -14,15 +14,22 @@
 #include "app/records.h"
 #include "app/vn_core_fields.h"
 #include "engine/component.h"
+#include "engine/routine.h"
 #include "engine/time.h"
 
 namespace engine {
 class Text;
+class Image;
 class InputField;
 class Dropdown;
 class Button;
 class Panel;
+class Handlers;
 }  // namespace engine
+
+class vn_ble_core;
+class NetCoreWork;
+class Vn_push_onesignal;
 
 #define VN_DECLARE_FIELD(T, name, start) T name = start;
 
@@ -99,21 +106,118 @@ public:
     const AppConfig& config() const { return config_; }
     void log(std::string_view line);
 
-    // Widgets this controller fills (more arrive with the screens).
+    // ---- frame work, late work and the app's pause and quit ----
+    void Update() override;
+    void LateUpdate() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+    void RegisterHandlers(engine::Handlers& h) override;
+    void Monitor_Connect_Status();
+    void Period_Update();
+    void TempKeyInput();
+    // The device's own IPv4 address as text, "0.0.0.0" when it has none.
+    std::string GetLocalIPv4() const;
+
+    // ---- navigation ----
+    void Menu_OnOff();
+    void Menu_CloseAll();
+    void btn_return();
+    void onClick_PopUp_SetPage();
+    void onHome_BtnLogon();
+    void onClick_pgHM_Reg();
+    void onhmpage_exitgame();
+    void onClick_Set_About();
+    void onClick_pgAbout_Quit();
+    void onClick_pgAbout_Web();
+    // Asks the sound player for the button click.
+    void PlayClickSound();
+
+    // Operations of subsystems that are not built yet: they do nothing.
+#include "app/vn_core_pending_ops.inc"
+
+    // Panels.
     engine::Panel* gobj_panel_homepage = nullptr;
     engine::Panel* gobj_panel_logon = nullptr;
     engine::Panel* gobj_panel_create_account = nullptr;
+    engine::Panel* gobj_panel_main = nullptr;
+    engine::Panel* gobj_panel_panel_button = nullptr;
     engine::Panel* gobj_panel_panel_vn_logo = nullptr;
+    engine::Panel* gobj_panel_panel_mode = nullptr;
+    engine::Panel* gobj_panel_panel_picture_rank = nullptr;
+    engine::Panel* gobj_panel_panel_timer = nullptr;
+    engine::Panel* gobj_panel_single_main = nullptr;
+    engine::Panel* gobj_panel_single_game = nullptr;
+    engine::Panel* gobj_panel_single_readysucess = nullptr;
+    engine::Panel* gobj_panel_single_result = nullptr;
+    engine::Panel* gobj_panel_offline = nullptr;
+    engine::Panel* gobj_panel_chall_p2p = nullptr;
+    engine::Panel* gobj_panel_chall_p2p_result = nullptr;
+    engine::Panel* gobj_panel_chall_menu_world = nullptr;
+    engine::Panel* gobj_panel_chall_menu_friends = nullptr;
+    engine::Panel* gobj_panel_ladder = nullptr;
+    engine::Panel* gobj_panel_rankingLadder = nullptr;
     engine::Panel* gobj_panel_ranking = nullptr;
+    engine::Panel* gobj_panel_achievement = nullptr;
+    engine::Panel* gobj_panel_tips_announce = nullptr;
+    engine::Panel* gobj_panel_shop = nullptr;
+    engine::Panel* gobj_panel_mp_main = nullptr;
+    engine::Panel* gobj_panel_mp_create_room_setting = nullptr;
+    engine::Panel* gobj_panel_mp_inRoom = nullptr;
+    engine::Panel* gobj_panel_mp_joinroom_roomlist = nullptr;
+    engine::Panel* gobj_panel_mp_joinroom_inputPwd = nullptr;
+    engine::Panel* gobj_panel_mp_invitelist = nullptr;
+    engine::Panel* gobj_panel_mp_acceptinvite = nullptr;
+    engine::Panel* gobj_panel_mp_game_battling = nullptr;
+    engine::Panel* gobj_panel_mp_game_result = nullptr;
     engine::Panel* gobj_panel_setting = nullptr;
-    engine::Text* pghm_tex_ver = nullptr;
+    engine::Panel* gobj_panel_about_us = nullptr;
+    engine::Panel* gobj_panel_pause = nullptr;
+    engine::Panel* gobj_panel_gallery = nullptr;
+    engine::Panel* gobj_panel_sel_gallery_camerashot = nullptr;
+    engine::Panel* gobj_panel_sfactr = nullptr;
+    engine::Panel* gobj_panel_network_broken = nullptr;
+    engine::Panel* gobj_panel_ble_disconnect = nullptr;
+    engine::Panel* gobj_panel_InviteFriend = nullptr;
+
+    // Bars.
+    engine::Button* plbtn_btn_return = nullptr;
+    engine::Button* plbtn_btn_pause = nullptr;
+    engine::Button* plbtn_btn_setting = nullptr;
+    engine::Text* plbtn_tex_title = nullptr;
+    engine::Image* plmode_img_mode = nullptr;
+    engine::Image* plmode_img_userpic = nullptr;
+    engine::Image* plpicrank_img_pic = nullptr;
+    engine::Text* plpicrank_tex_rank = nullptr;
+    engine::Image* plvnlogo_logo = nullptr;
+    engine::Image* plvnlogo_img_ble = nullptr;
+    engine::Image* plvnlogo_img_net = nullptr;
     engine::Text* plvnlogo_tex_ver = nullptr;
+
+    // Home page, main menu, logon and settings widgets the shell fills.
+    engine::Text* pghm_tex_ver = nullptr;
+    engine::Text* hmpage_tex_msg = nullptr;
+    engine::Button* pghm_btn_reg = nullptr;
+    engine::Button* pghm_btn_sfactr = nullptr;
+    engine::Text* pghm_tex_nointernet = nullptr;
+    engine::Text* pgHome_BLE = nullptr;
+    engine::Image* pgMain_img_TipsSpot = nullptr;
+    engine::Text* pgMain_tex_TipsCount = nullptr;
+    engine::Image* pgMain_img_AnnSpot = nullptr;
+    engine::Text* pgMain_tex_AnnCount = nullptr;
+    engine::Button* pgLadder_Arcade = nullptr;
+    engine::Button* pgLadder_SingleB = nullptr;
+    engine::Button* pgChallRes_btn_reChall = nullptr;
     engine::InputField* infield_logon_uname = nullptr;
     engine::InputField* infield_logon_pass = nullptr;
+    engine::Button* pgLgn_btn_FB = nullptr;
     engine::Dropdown* pgAcc_DD_Region = nullptr;
     engine::Dropdown* pgRank_DP_Country = nullptr;
+    engine::Dropdown* pgRankLadder_DP_Mode = nullptr;
     engine::Button* pgSet_btn_AccSetting = nullptr;
+    engine::Text* pgSet_tex_BLE = nullptr;
+    engine::Button* pgSet_btn_BLE = nullptr;
     engine::Button* pgTraining_btn_level[10] = {};
+    engine::Text* sfactr_tex_countdown = nullptr;
 
     // Hooks the owners of other subsystems fill: the device link's counter
     // cleared at an account reset, the social glue's reset.
@@ -122,6 +226,18 @@ public:
 
 private:
     void applyConfig();
+    void buildScreen(const std::string& code);
+    void showHoopStatus(bool connected);
+    bool anyGamePanelShown() const;
+    void setVersionTexts();
+    void setPictureRankText(const char* separator);
+    float appDeltaTime() const { return deltaTime; }
+
+    mutable std::string cachedIp_;
+    mutable engine::DateTime cachedIpAt_{};
+    vn_ble_core* ble_ = nullptr;
+    NetCoreWork* roster_ = nullptr;
+    Vn_push_onesignal* push_ = nullptr;
 
     AppConfig config_;
 };

@@ -1,9 +1,15 @@
-// qel_fb_work: the Facebook glue: linking the account and sharing.
+// qel_fb_work: the Facebook glue: sign-in state, friends and sharing.
 #pragma once
 
 #include "engine/component.h"
+#include "engine/inspector.h"
 
-class qel_fb_work : public engine::Component {
+struct qel_fb_work_static {
+    int g_n_login = -1;  // 50: signed in and checked with the app's server
+};
+
+class qel_fb_work : public engine::Component, public qel_fb_work_static {
 public:
     std::string_view typeName() const override { return "qel_fb_work"; }
+    void RegisterFields(engine::Inspector& in) override { in.add("qel_fb_work.g_n_login", &g_n_login); }
 };

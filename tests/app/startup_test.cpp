@@ -11,6 +11,9 @@ TEST(StartUp, FreshInstallReachesHomePageWithDefaults) {
     TestApp t(dir.path());
     ASSERT_TRUE(t.start()) << (t.errors.empty() ? "" : t.errors.front());
     auto& c = t.core();
+    // Start-up writes the version without a blank; the home page, built in
+    // the first frame, writes it with one.
+    EXPECT_EQ(c.pghm_tex_ver->text, "Ver. :1.3.7");
     t.frames(1);
     EXPECT_EQ(c.g_str_Menu_Cur, "0");
     EXPECT_EQ(c.g_n_SoundPlayAllow, 1);
@@ -19,8 +22,8 @@ TEST(StartUp, FreshInstallReachesHomePageWithDefaults) {
     EXPECT_EQ(c.infield_logon_pass->text, "");
     EXPECT_TRUE(c.gobj_panel_homepage->shown());
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "gamedat.es3")) << "no save file before the first save";
-    EXPECT_EQ(c.pghm_tex_ver->text, "Ver. :1.3.7");
-    EXPECT_EQ(c.plvnlogo_tex_ver->text, "Ver. :1.3.7");
+    EXPECT_EQ(c.pghm_tex_ver->text, "Ver. : 1.3.7");
+    EXPECT_EQ(c.plvnlogo_tex_ver->text, "Ver. : 1.3.7");
     EXPECT_EQ(t.eng().time().targetFrameRate, 30);
     EXPECT_FALSE(c.g_b_AI_RUN);
 }
