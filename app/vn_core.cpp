@@ -157,6 +157,7 @@ void vn_core::Start() {
     ops.addOperation("vn_core.Game_Load", [this] { Game_Load(); });
     ops.addOperation("vn_core.Reset_Value", [this] { Reset_Value(); });
     ops.addOperation("vn_core.XML_Load_Countries", [this] { XML_Load_Countries(); });
+    ops.addOperation("vn_core.btn_return", [this] { btn_return(); });
 
     auto& time = engine().time();
     // 1. Frame rate and time scale.

@@ -65,6 +65,49 @@ void BM_IdleFrameHomePage(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleFrameHomePage);
 
+// A logged-on player on the main menu with the hoop connected: every
+// component runs, the keep-alive goes to the hoop once a second and the
+// heartbeat timer runs (against a server that refuses connections, with the
+// reply watch held as answered so that the network-lost panel never opens).
+void BM_MainMenuFrameHoopConnected(benchmark::State& state) {
+    engine::ManualClock clock;
+    auto opt = options();
+    opt.config.serverBaseProd = "http://127.0.0.1:9/";
+    opt.config.serverBaseDev = "http://127.0.0.1:9/";
+    HoopApp app(clock, opt);
+    if (!app.start(nullptr)) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    auto step = [&] {
+        clock.advance(1.0 / 30);
+        app.frame();
+    };
+    for (int i = 0; i < 300 && app.core().pgSet_tex_BLE->text != "Connected"; ++i) step();
+    if (app.core().pgSet_tex_BLE->text != "Connected") {
+        state.SkipWithError("the hoop did not connect");
+        return;
+    }
+    if (state.range(0)) app.core().g_str_GID = "12345";
+    app.core().g_str_Menu_Cur = "3";
+    for (int i = 0; i < 60; ++i) step();
+    long before = g_allocations.load();
+    int64_t frames = 0, framesWithAllocation = 0;
+    for (auto _ : state) {
+        // As a heartbeat reply would: the server stays reachable.
+        app.core().g_f_Time2ReceiveUpdate = 0;
+        long a = g_allocations.load(std::memory_order_relaxed);
+        step();
+        if (g_allocations.load(std::memory_order_relaxed) != a) ++framesWithAllocation;
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames));
+    state.counters["frames_allocating_pct"] =
+        benchmark::Counter(100.0 * static_cast<double>(framesWithAllocation) / static_cast<double>(frames));
+}
+BENCHMARK(BM_MainMenuFrameHoopConnected)->Arg(1)->Arg(0);
+
 void BM_StartToFirstBuiltScreen(benchmark::State& state) {
     auto opt = options();
     for (auto _ : state) {

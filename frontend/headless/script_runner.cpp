@@ -322,6 +322,29 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
                         "expected " + words[1] + " " + words[2] + " " + std::string(expected) + ", actual " + *v);
         return Status::Ok;
     }
+    if (cmd == "wait-until") {
+        // wait-until SECONDS Class.field OP VALUE: frames until the comparison
+        // holds, failing once SECONDS of app time passed without it.
+        const char* usage = "wait-until SECONDS Class.field ==|!=|<|<=|>|>= VALUE";
+        if (argc < 3) return malformed(usage);
+        auto limit = platform::text::parseFloatInvariant(words[1]);
+        if (!limit || *limit < 0) return malformed(usage);
+        if (!insp.get(words[2])) return fail(Status::Malformed, n, "unknown field " + words[2]);
+        std::string_view expected = restAfter(line, 4);
+        auto start = eng.clock().now();
+        for (;;) {
+            auto v = insp.get(words[2]);
+            bool badOp = false;
+            bool ok = v && compare(*v, words[3], expected, &badOp);
+            if (badOp) return malformed(usage);
+            if (ok) return Status::Ok;
+            if (engine::secondsBetween(start, eng.clock().now()) + 1e-9 >= *limit || eng.services().quitRequested())
+                return fail(Status::ExpectationFailed, n,
+                            "expected " + words[2] + " " + words[3] + " " + std::string(expected) + " within " +
+                                words[1] + " s, actual " + (v ? *v : std::string("?")));
+            runFrames(1);
+        }
+    }
     if (cmd == "expect-text") {
         if (argc < 1) return malformed("expect-text NAME TEXT");
         Widget* w = eng.scene().find(words[1]);

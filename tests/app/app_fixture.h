@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -30,11 +31,13 @@ private:
 };
 
 struct TestApp {
-    explicit TestApp(const std::filesystem::path& dataDir, uint64_t seed = 7) {
+    explicit TestApp(const std::filesystem::path& dataDir, uint64_t seed = 7,
+                     const std::function<void(HoopAppOptions&)>& adjust = {}) {
         HoopAppOptions opt;
         opt.config.dataDir = dataDir;
         opt.resourceDir = HOOP_RESOURCE_DIR;
         opt.seed = seed;
+        if (adjust) adjust(opt);
         app = std::make_unique<HoopApp>(clock, opt);
     }
     bool start() {
