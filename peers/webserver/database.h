@@ -1,0 +1,74 @@
+// A small RAII layer over one SQLite connection: prepared statements with
+// bound values only, so no request text ever becomes part of SQL.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace webserver {
+
+class Statement {
+public:
+    Statement() = default;
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&& other) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement();
+
+    bool valid() const { return stmt_ != nullptr; }
+
+    // Parameters count from 1, as in SQL ("?1").
+    Statement& bind(int index, std::int64_t value);
+    Statement& bind(int index, std::string_view value);
+    Statement& bindNull(int index);
+
+    enum class Step { Row, Done, Error };
+    Step step();
+    // Runs a statement that returns no rows; true when it completed.
+    bool run() { return step() == Step::Done; }
+
+    std::int64_t int64(int column) const;
+    std::string text(int column) const;
+
+private:
+    friend class Database;
+    Statement(sqlite3_stmt* stmt, bool cached) : stmt_(stmt), cached_(cached) {}
+    void release();
+    sqlite3_stmt* stmt_ = nullptr;
+    bool cached_ = false; // owned by the database's cache: reset, not finalised
+};
+
+class Database {
+public:
+    // Opens (creating when needed) the file, or an in-memory database for
+    // ":memory:". File databases run in WAL mode.
+    static std::unique_ptr<Database> open(const std::string& path, std::string* error);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Fixed SQL of our own (schema, pragmas, transactions); never request text.
+    bool exec(const char* sql);
+    // A null (invalid) statement when the SQL does not compile. Statements
+    // are compiled once per SQL text and kept; the one connection is used by
+    // one thread at a time, so a statement is never in use twice.
+    Statement prepare(const std::string& sql);
+    std::int64_t lastInsertId() const;
+    int changes() const;
+    std::string lastError() const;
+    bool lastErrorWasConstraint() const;
+
+private:
+    explicit Database(sqlite3* db) : db_(db) {}
+    sqlite3* db_;
+    std::unordered_map<std::string, sqlite3_stmt*> cache_;
+};
+
+} // namespace webserver

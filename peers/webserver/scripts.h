@@ -1,0 +1,105 @@
+// The scripts the server answers: a table from script name to its fields, its
+// hash composition and its handler. Each group of scripts lives in its own
+// file and adds itself to the table; the service checks the form, the fields
+// and the hash before a handler runs, so handlers see only signed requests
+// with every field present and within its size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "peers/webserver/clock.h"
+#include "peers/webserver/countries.h"
+#include "peers/webserver/form.h"
+#include "peers/webserver/reply.h"
+#include "peers/webserver/seed.h"
+#include "peers/webserver/server_time.h"
+#include "peers/webserver/store.h"
+
+namespace webserver {
+
+// What handlers work with.
+struct Backend {
+    Store& store;
+    const Clock& clock;
+    const Seed& seed;
+    const CountryTable& countries;
+    int passwordIterations;
+    std::int64_t now() const { return serverSeconds(clock.unixSeconds()); }
+};
+
+// A handled request: HTTP status and body text.
+struct Outcome {
+    int status = 200;
+    std::string body;
+    bool success = false; // the body is a reply document
+};
+
+Outcome success(const Reply& reply);
+// A short error text; it never contains a marker word.
+Outcome failure(int status, std::string_view text);
+Outcome storeFailure(StoreResult r); // NotFound: unknown player; others: server error
+
+class Request {
+public:
+    explicit Request(const Form& form) : form_(form) {}
+    // The field's value; fields a script declares are always present.
+    const std::string& operator[](std::string_view name) const;
+    std::optional<std::int64_t> integer(std::string_view name) const;
+
+private:
+    const Form& form_;
+};
+
+using Handler = Outcome (*)(Backend&, const Request&);
+
+struct FieldSpec {
+    const char* name;
+    std::size_t maxBytes;
+};
+
+struct Script {
+    std::vector<FieldSpec> fields;   // in the order the app sends them
+    std::vector<const char*> hashOf; // the values the "hash" field covers, before the key
+    Handler handler = nullptr;
+};
+
+class ScriptTable {
+public:
+    void add(std::string name, Script script) { scripts_[std::move(name)] = std::move(script); }
+    const Script* find(std::string_view name) const;
+    std::vector<std::string> names() const;
+
+private:
+    std::map<std::string, Script, std::less<>> scripts_;
+};
+
+void addAccountScripts(ScriptTable& table);
+void addPresenceScripts(ScriptTable& table);
+void addScoreScripts(ScriptTable& table);
+void addTrainingScripts(ScriptTable& table);
+void addAchievementScripts(ScriptTable& table);
+
+// Every group above.
+ScriptTable makeScriptTable();
+
+// Sizes used by the field lists.
+inline constexpr std::size_t kIdBytes = 64;
+inline constexpr std::size_t kIntBytes = 20;
+inline constexpr std::size_t kHashBytes = 64;
+inline constexpr std::size_t kNameBytes = 128;
+inline constexpr std::size_t kShortTextBytes = 256;
+
+// A fresh random player id: 16 lower-case hex digits (empty if the random
+// source fails).
+std::string newPlayerId();
+
+// Text without control characters (a form may carry them percent-encoded).
+bool isPlainText(std::string_view text);
+
+} // namespace webserver

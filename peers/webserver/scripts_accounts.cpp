@@ -1,0 +1,143 @@
+// Account scripts: logon, registration, account update, logout, push id.
+#include "peers/webserver/password_hash.h"
+#include "peers/webserver/scripts.h"
+#include "platform/crypto/base64.h"
+#include "platform/text/text_units.h"
+
+namespace webserver {
+namespace {
+
+constexpr std::string_view kForbiddenInNames = "=,:;'";
+
+// User names and passwords: 3 to 31 units, printable, none of = , : ; '.
+bool validCredential(std::string_view s) {
+    const std::size_t units = platform::text::unitLength(s);
+    return units >= 3 && units <= 31 && isPlainText(s) &&
+           s.find_first_of(kForbiddenInNames) == std::string_view::npos;
+}
+
+Record accountStatus(std::string_view status, std::string_view gid = {}, std::string_view region = {}) {
+    return Record().text(status).text(gid).text(region);
+}
+
+// The profile of a registration or update form; null when a value is not acceptable.
+std::optional<Profile> readProfile(Backend& b, const Request& r) {
+    const auto picked = r.integer("imagepicked");
+    Profile p;
+    p.username = r["username"];
+    p.email = r["email"];
+    p.country = r["country"];
+    p.gender = r["gender"];
+    p.birthday = r["birthday"];
+    if (!picked || (*picked != 0 && *picked != 1) || !validCredential(p.username) ||
+        !validCredential(r["password"]) || p.email.empty() || !isPlainText(p.email) ||
+        !isPlainText(p.country) || !isPlainText(p.gender) || !isPlainText(p.birthday))
+        return std::nullopt;
+    p.imagePicked = *picked;
+    p.region = b.countries.codeOf(p.country).value_or("");
+    return p;
+}
+
+Outcome login(Backend& b, const Request& r) {
+    const auto username = platform::crypto::base64Decode(r["username"]);
+    const auto password = platform::crypto::base64Decode(r["password"]);
+    if (!username || !password || !isValidUtf8(*username) || !isValidUtf8(*password))
+        return failure(400, "malformed field");
+
+    bool dbError = false;
+    const auto account = b.store.accountByName(*username, &dbError);
+    if (dbError) return success(Reply{"GETRECORD_ERR", {}});
+    if (!account) {
+        // Spend the same time as a real check, so a reply's delay does not
+        // tell whether the user name exists.
+        (void)hashPassword(*password, b.passwordIterations);
+        return success(Reply{"GETRECORD_EMPTY", {}});
+    }
+    if (!verifyPassword(*password, account->passwordHash)) return success(Reply{"GETRECORD_EMPTY", {}});
+    const auto rank = b.store.worldRank(account->id, kScoreArcade);
+    if (!rank) return success(Reply{"GETRECORD_ERR", {}});
+
+    const Account& a = *account;
+    Record rec;
+    rec.text(a.gid).text(a.email).text(a.region);
+    rec.number(a.singleBall.last).number(a.singleBall.high).number(a.arcade.last).number(a.arcade.high);
+    rec.number(*rank).number(a.imagePicked).number(b.now());
+    rec.text("").text("").text(a.birthday).number(a.tipsSec).number(a.annSec).text("");
+    rec.number(a.hardwareNotice).number(a.lastHeartbeat).text(a.presence);
+    rec.number(a.challenge.last).number(a.challenge.high).text(a.country).text(a.gender);
+    return success(Reply{"GETRECORD_OK", {}}.add(rec));
+}
+
+Outcome createRecord(Backend& b, const Request& r) {
+    Reply reply{"CREATERECORD", {}};
+    auto profile = readProfile(b, r);
+    if (!profile) return success(reply.add(accountStatus("Invalid")));
+    const auto hash = hashPassword(r["password"], b.passwordIterations);
+    if (!hash) return failure(500, "server problem");
+    profile->passwordHash = *hash;
+
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string gid = newPlayerId();
+        if (gid.empty()) break;
+        const StoreResult res = b.store.createAccount(gid, *profile, b.now());
+        if (res == StoreResult::Ok) return success(reply.add(accountStatus("Done0", gid, profile->region)));
+        if (res != StoreResult::Conflict) break;
+        bool dbError = false;
+        if (b.store.accountByName(profile->username, &dbError) || dbError) {
+            if (dbError) break;
+            return success(reply.add(accountStatus("Existing")));
+        }
+        // The id was taken: draw another.
+    }
+    return failure(500, "server problem");
+}
+
+Outcome updateRecord(Backend& b, const Request& r) {
+    Reply reply{"UPDATERECORD", {}};
+    auto profile = readProfile(b, r);
+    if (!profile) return success(reply.add(accountStatus("Invalid")));
+    const auto hash = hashPassword(r["password"], b.passwordIterations);
+    if (!hash) return failure(500, "server problem");
+    profile->passwordHash = *hash;
+    const StoreResult res = b.store.updateProfile(r["GID"], *profile);
+    if (res == StoreResult::Conflict) return success(reply.add(accountStatus("Existing")));
+    if (res != StoreResult::Ok) return storeFailure(res);
+    return success(reply.add(accountStatus("Done0", r["GID"], profile->region)));
+}
+
+Outcome logout(Backend& b, const Request& r) {
+    const StoreResult res = b.store.logout(r["GID"]);
+    if (res != StoreResult::Ok) return storeFailure(res);
+    return success(Reply{"LOGOUT", {}}.add(Record().text("Done0")));
+}
+
+Outcome pushId(Backend& b, const Request& r) {
+    if (!isPlainText(r["OSPID"])) return failure(400, "malformed field");
+    const StoreResult res = b.store.setPushId(r["GID"], r["OSPID"]);
+    if (res != StoreResult::Ok) return storeFailure(res);
+    return success(Reply{"POSTOSPID", {}}.add(Record().text("Done0")));
+}
+
+} // namespace
+
+void addAccountScripts(ScriptTable& t) {
+    t.add("getrecord_T3.php",
+          {{{"username", kShortTextBytes}, {"password", kShortTextBytes}, {"hash", kHashBytes}},
+           {"username", "password"},
+           login});
+    const std::vector<FieldSpec> profileFields = {
+        {"username", kNameBytes},     {"password", kNameBytes}, {"email", 254},
+        {"country", kShortTextBytes}, {"gender", 64},           {"birthday", 32},
+        {"imagepicked", kIntBytes},   {"hash", kHashBytes}};
+    t.add("createrecord_T3.php", {profileFields, {"country"}, createRecord});
+    std::vector<FieldSpec> updateFields = {{"GID", kIdBytes}};
+    updateFields.insert(updateFields.end(), profileFields.begin(), profileFields.end());
+    t.add("updaterecord_T2.php", {updateFields, {"country", "gender"}, updateRecord});
+    t.add("postlogout.php", {{{"GID", kIdBytes}, {"hash", kHashBytes}}, {"GID"}, logout});
+    t.add("postospid_T2.php",
+          {{{"username", kNameBytes}, {"GID", kIdBytes}, {"OSPID", kShortTextBytes}, {"hash", kHashBytes}},
+           {"GID"},
+           pushId});
+}
+
+} // namespace webserver

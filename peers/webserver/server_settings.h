@@ -1,0 +1,19 @@
+// Settings of the web server beyond its public options: the clock, the cost
+// of the password hash and the limits of the HTTP side.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "peers/webserver/clock.h"
+
+namespace webserver {
+
+struct Settings {
+    std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
+    int passwordIterations = 100000;      // PBKDF2-HMAC-SHA256 rounds for new password hashes
+    std::size_t maxBodyBytes = 64 * 1024; // a larger request body is refused
+    int workerThreads = 64;               // connections served at the same time
+};
+
+} // namespace webserver

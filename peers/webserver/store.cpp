@@ -1,0 +1,399 @@
+#include "peers/webserver/store.h"
+
+namespace webserver {
+namespace {
+
+constexpr const char* kSchema = R"SQL(
+CREATE TABLE IF NOT EXISTS accounts (
+  id INTEGER PRIMARY KEY,
+  gid TEXT NOT NULL UNIQUE,
+  username TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  password_hash TEXT NOT NULL,
+  email TEXT NOT NULL DEFAULT '',
+  country TEXT NOT NULL DEFAULT '',
+  region TEXT NOT NULL DEFAULT '',
+  gender TEXT NOT NULL DEFAULT '',
+  birthday TEXT NOT NULL DEFAULT '',
+  image_picked INTEGER NOT NULL DEFAULT 0,
+  tips_sec INTEGER NOT NULL DEFAULT 0,
+  ann_sec INTEGER NOT NULL DEFAULT 0,
+  hardware_notice INTEGER NOT NULL DEFAULT 0,
+  push_id TEXT NOT NULL DEFAULT 'none',
+  ach_data TEXT NOT NULL DEFAULT '',
+  training TEXT NOT NULL DEFAULT '1_0_0_0_0_0_0_0_0_0_',
+  is_ai INTEGER NOT NULL DEFAULT 0,
+  created INTEGER NOT NULL,
+  last_heartbeat INTEGER NOT NULL DEFAULT 0,
+  presence TEXT NOT NULL DEFAULT 'Out',
+  ai_running INTEGER NOT NULL DEFAULT 0,
+  ai_id TEXT NOT NULL DEFAULT '',
+  room_server INTEGER NOT NULL DEFAULT 0,
+  room_id TEXT NOT NULL DEFAULT '',
+  room_status TEXT NOT NULL DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS scores (
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL,
+  last INTEGER NOT NULL DEFAULT 0,
+  high INTEGER NOT NULL DEFAULT 0,
+  high_time INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (account_id, kind)
+);
+CREATE INDEX IF NOT EXISTS scores_rank ON scores (kind, high, high_time);
+CREATE TABLE IF NOT EXISTS best_games (
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  kind TEXT NOT NULL,
+  record TEXT NOT NULL,
+  score INTEGER NOT NULL,
+  time INTEGER NOT NULL,
+  PRIMARY KEY (account_id, kind)
+);
+CREATE TABLE IF NOT EXISTS achievements (
+  id INTEGER PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  type0 INTEGER NOT NULL,
+  type1 INTEGER NOT NULL,
+  pass INTEGER NOT NULL,
+  earned INTEGER NOT NULL,
+  updated INTEGER NOT NULL,
+  UNIQUE (account_id, type0, type1)
+);
+CREATE TABLE IF NOT EXISTS tips (id INTEGER PRIMARY KEY, time INTEGER NOT NULL, text TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS announcements (id INTEGER PRIMARY KEY, time INTEGER NOT NULL, text TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS virtual_rooms (id INTEGER PRIMARY KEY, name TEXT NOT NULL);
+)SQL";
+
+constexpr const char* kAccountColumns =
+    "SELECT id, gid, username, password_hash, email, country, region, gender, birthday, image_picked, "
+    "tips_sec, "
+    "ann_sec, hardware_notice, last_heartbeat, presence, training FROM accounts ";
+
+// Runs BEGIN ... COMMIT around a block; rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : db_(db), open_(db.exec("BEGIN IMMEDIATE")) {}
+    ~Transaction() {
+        if (open_) db_.exec("ROLLBACK");
+    }
+    bool ok() const { return open_; }
+    bool commit() {
+        if (!open_) return false;
+        open_ = false;
+        if (db_.exec("COMMIT")) return true;
+        db_.exec("ROLLBACK");
+        return false;
+    }
+
+private:
+    Database& db_;
+    bool open_;
+};
+
+StoreResult doneOrMissing(Database& db, bool ran) {
+    if (!ran) return StoreResult::Error;
+    return db.changes() > 0 ? StoreResult::Ok : StoreResult::NotFound;
+}
+
+} // namespace
+
+std::unique_ptr<Store> Store::open(const std::string& path, std::string* error) {
+    auto db = Database::open(path, error);
+    if (!db) return nullptr;
+    std::unique_ptr<Store> store(new Store(std::move(db)));
+    if (!store->createSchema()) {
+        if (error) *error = "cannot create the tables: " + store->db_->lastError();
+        return nullptr;
+    }
+    return store;
+}
+
+bool Store::createSchema() { return db_->exec(kSchema); }
+
+std::optional<Account> Store::loadAccount(const char* where, std::string_view key, bool* error) {
+    if (error) *error = false;
+    const std::string sql = std::string(kAccountColumns) + where;
+    Statement st = db_->prepare(sql);
+    st.bind(1, key);
+    const auto step = st.step();
+    if (step != Statement::Step::Row) {
+        if (step == Statement::Step::Error && error) *error = true;
+        return std::nullopt;
+    }
+    Account a;
+    a.id = st.int64(0);
+    a.gid = st.text(1);
+    a.username = st.text(2);
+    a.passwordHash = st.text(3);
+    a.email = st.text(4);
+    a.country = st.text(5);
+    a.region = st.text(6);
+    a.gender = st.text(7);
+    a.birthday = st.text(8);
+    a.imagePicked = st.int64(9);
+    a.tipsSec = st.int64(10);
+    a.annSec = st.int64(11);
+    a.hardwareNotice = st.int64(12);
+    a.lastHeartbeat = st.int64(13);
+    a.presence = st.text(14);
+    a.training = st.text(15);
+
+    Statement scores = db_->prepare("SELECT kind, last, high FROM scores WHERE account_id = ?1");
+    scores.bind(1, a.id);
+    Statement::Step s;
+    while ((s = scores.step()) == Statement::Step::Row) {
+        const std::string kind = scores.text(0);
+        ScorePair pair{scores.int64(1), scores.int64(2)};
+        if (kind == kScoreSingleBall)
+            a.singleBall = pair;
+        else if (kind == kScoreArcade)
+            a.arcade = pair;
+        else if (kind == kScoreChallenge)
+            a.challenge = pair;
+    }
+    if (s == Statement::Step::Error) {
+        if (error) *error = true;
+        return std::nullopt;
+    }
+    return a;
+}
+
+std::optional<Account> Store::accountByName(std::string_view username, bool* error) {
+    std::lock_guard lock(mutex_);
+    return loadAccount("WHERE username = ?1", username, error);
+}
+
+std::optional<Account> Store::accountByGid(std::string_view gid, bool* error) {
+    std::lock_guard lock(mutex_);
+    return loadAccount("WHERE gid = ?1", gid, error);
+}
+
+std::optional<std::int64_t> Store::accountId(std::string_view gid, bool* error) {
+    if (error) *error = false;
+    Statement st = db_->prepare("SELECT id FROM accounts WHERE gid = ?1");
+    st.bind(1, gid);
+    const auto step = st.step();
+    if (step == Statement::Step::Row) return st.int64(0);
+    if (step == Statement::Step::Error && error) *error = true;
+    return std::nullopt;
+}
+
+StoreResult Store::createAccount(std::string_view gid, const Profile& p, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    Transaction tx(*db_);
+    if (!tx.ok()) return StoreResult::Error;
+    Statement st = db_->prepare(
+        "INSERT INTO accounts (gid, username, password_hash, email, country, region, gender, birthday, "
+        "image_picked, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    st.bind(1, gid).bind(2, p.username).bind(3, p.passwordHash).bind(4, p.email).bind(5, p.country);
+    st.bind(6, p.region).bind(7, p.gender).bind(8, p.birthday).bind(9, p.imagePicked).bind(10, now);
+    if (!st.run()) return db_->lastErrorWasConstraint() ? StoreResult::Conflict : StoreResult::Error;
+    const std::int64_t id = db_->lastInsertId();
+    for (std::string_view kind : {kScoreSingleBall, kScoreArcade, kScoreChallenge}) {
+        Statement s = db_->prepare("INSERT INTO scores (account_id, kind) VALUES (?1, ?2)");
+        s.bind(1, id).bind(2, kind);
+        if (!s.run()) return StoreResult::Error;
+    }
+    return tx.commit() ? StoreResult::Ok : StoreResult::Error;
+}
+
+StoreResult Store::updateProfile(std::string_view gid, const Profile& p) {
+    std::lock_guard lock(mutex_);
+    Statement st = db_->prepare(
+        "UPDATE accounts SET username = ?2, password_hash = ?3, email = ?4, country = ?5, region = ?6, "
+        "gender = ?7, birthday = ?8, image_picked = ?9 WHERE gid = ?1");
+    st.bind(1, gid).bind(2, p.username).bind(3, p.passwordHash).bind(4, p.email).bind(5, p.country);
+    st.bind(6, p.region).bind(7, p.gender).bind(8, p.birthday).bind(9, p.imagePicked);
+    if (!st.run()) return db_->lastErrorWasConstraint() ? StoreResult::Conflict : StoreResult::Error;
+    return db_->changes() > 0 ? StoreResult::Ok : StoreResult::NotFound;
+}
+
+StoreResult Store::recordHeartbeat(std::string_view gid, const Heartbeat& b, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    Statement st = db_->prepare(
+        "UPDATE accounts SET last_heartbeat = ?2, presence = ?3, ach_data = ?4, ai_running = ?5, ai_id = ?6, "
+        "room_server = ?7, room_id = ?8, room_status = ?9 WHERE gid = ?1");
+    st.bind(1, gid).bind(2, now).bind(3, kPresenceIn).bind(4, b.achData).bind(5, b.aiRunning).bind(6, b.aiId);
+    st.bind(7, b.roomServer).bind(8, b.roomId).bind(9, b.roomStatus);
+    return doneOrMissing(*db_, st.run());
+}
+
+StoreResult Store::logout(std::string_view gid) {
+    std::lock_guard lock(mutex_);
+    Statement st = db_->prepare("UPDATE accounts SET presence = ?2, room_status = '' WHERE gid = ?1");
+    st.bind(1, gid).bind(2, kPresenceOut);
+    return doneOrMissing(*db_, st.run());
+}
+
+StoreResult Store::setPushId(std::string_view gid, std::string_view pushId) {
+    std::lock_guard lock(mutex_);
+    Statement st = db_->prepare("UPDATE accounts SET push_id = ?2 WHERE gid = ?1");
+    st.bind(1, gid).bind(2, pushId);
+    return doneOrMissing(*db_, st.run());
+}
+
+StoreResult Store::postScore(std::string_view gid, std::string_view kind, std::int64_t last,
+                             std::int64_t high, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    bool error = false;
+    const auto id = accountId(gid, &error);
+    if (!id) return error ? StoreResult::Error : StoreResult::NotFound;
+    Statement st = db_->prepare(
+        "UPDATE scores SET last = ?3, high_time = CASE WHEN ?4 > high THEN ?5 ELSE high_time END, "
+        "high = MAX(high, ?4) WHERE account_id = ?1 AND kind = ?2");
+    st.bind(1, *id).bind(2, kind).bind(3, last).bind(4, high).bind(5, now);
+    return doneOrMissing(*db_, st.run());
+}
+
+StoreResult Store::postBestArcade(std::string_view gid, std::string_view record, std::int64_t score,
+                                  std::int64_t now, bool* replaced) {
+    std::lock_guard lock(mutex_);
+    if (replaced) *replaced = false;
+    bool error = false;
+    const auto id = accountId(gid, &error);
+    if (!id) return error ? StoreResult::Error : StoreResult::NotFound;
+    Transaction tx(*db_);
+    if (!tx.ok()) return StoreResult::Error;
+
+    Statement old = db_->prepare("SELECT score FROM best_games WHERE account_id = ?1 AND kind = ?2");
+    old.bind(1, *id).bind(2, kScoreArcade);
+    const auto step = old.step();
+    if (step == Statement::Step::Error) return StoreResult::Error;
+    const bool better = step == Statement::Step::Done || score > old.int64(0);
+    if (better) {
+        Statement put = db_->prepare(
+            "INSERT INTO best_games (account_id, kind, record, score, time) VALUES (?1, ?2, ?3, ?4, ?5) "
+            "ON CONFLICT (account_id, kind) DO UPDATE SET record = excluded.record, score = excluded.score, "
+            "time = excluded.time");
+        put.bind(1, *id).bind(2, kScoreArcade).bind(3, record).bind(4, score).bind(5, now);
+        if (!put.run()) return StoreResult::Error;
+    }
+    Statement sc = db_->prepare(
+        "UPDATE scores SET last = ?3, high_time = CASE WHEN ?3 > high THEN ?4 ELSE high_time END, "
+        "high = MAX(high, ?3) WHERE account_id = ?1 AND kind = ?2");
+    sc.bind(1, *id).bind(2, kScoreArcade).bind(3, score).bind(4, now);
+    if (!sc.run()) return StoreResult::Error;
+    if (!tx.commit()) return StoreResult::Error;
+    if (replaced) *replaced = better;
+    return StoreResult::Ok;
+}
+
+std::optional<std::string> Store::bestArcadeRecord(std::string_view gid) {
+    std::lock_guard lock(mutex_);
+    Statement st = db_->prepare("SELECT b.record FROM best_games b JOIN accounts a ON a.id = b.account_id "
+                                "WHERE a.gid = ?1 AND b.kind = ?2");
+    st.bind(1, gid).bind(2, kScoreArcade);
+    if (st.step() != Statement::Step::Row) return std::nullopt;
+    return st.text(0);
+}
+
+std::optional<std::int64_t> Store::worldRank(std::int64_t accountId, std::string_view kind) {
+    std::lock_guard lock(mutex_);
+    Statement st = db_->prepare("SELECT 1 + COUNT(*) FROM scores o, (SELECT high, high_time FROM scores "
+                                "WHERE account_id = ?1 AND kind = ?2) "
+                                "m WHERE o.kind = ?2 AND (o.high > m.high OR (o.high = m.high AND o.high > 0 "
+                                "AND o.high_time < m.high_time))");
+    st.bind(1, accountId).bind(2, kind);
+    if (st.step() != Statement::Step::Row) return std::nullopt;
+    return st.int64(0);
+}
+
+StoreResult Store::setTraining(std::string_view gid, std::string_view training) {
+    std::lock_guard lock(mutex_);
+    Statement st = db_->prepare("UPDATE accounts SET training = ?2 WHERE gid = ?1");
+    st.bind(1, gid).bind(2, training);
+    return doneOrMissing(*db_, st.run());
+}
+
+StoreResult Store::postAchievement(std::string_view gid, std::int64_t type0, std::int64_t type1,
+                                   std::int64_t pass, bool update, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    bool error = false;
+    const auto id = accountId(gid, &error);
+    if (!id) return error ? StoreResult::Error : StoreResult::NotFound;
+    Statement st = db_->prepare(
+        update ? "INSERT INTO achievements (account_id, type0, type1, pass, earned, updated) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5, ?5) "
+                 "ON CONFLICT (account_id, type0, type1) DO UPDATE SET pass = excluded.pass, updated = "
+                 "excluded.updated"
+               : "INSERT INTO achievements (account_id, type0, type1, pass, earned, updated) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5, ?5) ON CONFLICT (account_id, type0, type1) DO NOTHING");
+    st.bind(1, *id).bind(2, type0).bind(3, type1).bind(4, pass).bind(5, now);
+    return st.run() ? StoreResult::Ok : StoreResult::Error;
+}
+
+std::optional<std::vector<AchievementRow>> Store::achievements(std::string_view gid, std::int64_t family) {
+    std::lock_guard lock(mutex_);
+    Statement st = db_->prepare(
+        "SELECT h.type0, h.type1, h.pass, h.earned, h.updated FROM achievements h JOIN accounts a "
+        "ON a.id = h.account_id WHERE a.gid = ?1 AND (?2 <= 0 OR h.type0 = ?2) ORDER BY h.id");
+    st.bind(1, gid).bind(2, family);
+    std::vector<AchievementRow> rows;
+    Statement::Step s;
+    while ((s = st.step()) == Statement::Step::Row)
+        rows.push_back({st.int64(0), st.int64(1), st.int64(2), st.int64(3), st.int64(4)});
+    if (s == Statement::Step::Error) return std::nullopt;
+    return rows;
+}
+
+std::optional<std::string> Store::achievementValues(std::string_view gid) {
+    std::lock_guard lock(mutex_);
+    Statement st = db_->prepare("SELECT ach_data FROM accounts WHERE gid = ?1");
+    st.bind(1, gid);
+    if (st.step() != Statement::Step::Row) return std::nullopt;
+    return st.text(0);
+}
+
+bool Store::replaceSeedContent(const std::vector<TimedText>& tips,
+                               const std::vector<TimedText>& announcements,
+                               const std::vector<std::string>& virtualRooms) {
+    std::lock_guard lock(mutex_);
+    Transaction tx(*db_);
+    if (!tx.ok() || !db_->exec("DELETE FROM tips") || !db_->exec("DELETE FROM announcements") ||
+        !db_->exec("DELETE FROM virtual_rooms"))
+        return false;
+    for (const auto& t : tips) {
+        Statement st = db_->prepare("INSERT INTO tips (time, text) VALUES (?1, ?2)");
+        if (!st.bind(1, t.time).bind(2, t.text).run()) return false;
+    }
+    for (const auto& a : announcements) {
+        Statement st = db_->prepare("INSERT INTO announcements (time, text) VALUES (?1, ?2)");
+        if (!st.bind(1, a.time).bind(2, a.text).run()) return false;
+    }
+    for (const auto& r : virtualRooms) {
+        Statement st = db_->prepare("INSERT INTO virtual_rooms (name) VALUES (?1)");
+        if (!st.bind(1, r).run()) return false;
+    }
+    return tx.commit();
+}
+
+std::vector<TimedText> Store::timedTexts(const char* sql) {
+    std::lock_guard lock(mutex_);
+    Statement st = db_->prepare(sql);
+    std::vector<TimedText> out;
+    while (st.step() == Statement::Step::Row)
+        out.push_back({st.int64(0), st.text(1)});
+    return out;
+}
+
+std::vector<TimedText> Store::tips() { return timedTexts("SELECT time, text FROM tips ORDER BY id"); }
+std::vector<TimedText> Store::announcements() {
+    return timedTexts("SELECT time, text FROM announcements ORDER BY id");
+}
+
+std::vector<std::string> Store::virtualRooms() {
+    std::lock_guard lock(mutex_);
+    Statement st = db_->prepare("SELECT name FROM virtual_rooms ORDER BY id");
+    std::vector<std::string> out;
+    while (st.step() == Statement::Step::Row)
+        out.push_back(st.text(0));
+    return out;
+}
+
+bool Store::markAi(std::string_view gid) {
+    std::lock_guard lock(mutex_);
+    Statement st = db_->prepare("UPDATE accounts SET is_ai = 1 WHERE gid = ?1");
+    st.bind(1, gid);
+    return st.run();
+}
+
+} // namespace webserver

@@ -1,0 +1,138 @@
+// The server's state in SQLite: accounts with their presence, scores and
+// best games, training texts and achievements, and the seeded tips,
+// announcements and virtual rooms. One connection; every method takes the
+// store's lock, so the HTTP threads may call it at the same time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "peers/webserver/database.h"
+
+namespace webserver {
+
+// Game kinds of the score table: single ball, arcade, offline challenge.
+inline constexpr std::string_view kScoreSingleBall = "SB";
+inline constexpr std::string_view kScoreArcade = "AC";
+inline constexpr std::string_view kScoreChallenge = "CH";
+
+inline constexpr std::string_view kPresenceOut = "Out";
+inline constexpr std::string_view kPresenceIn = "In";
+
+// What a new account starts with: the first training level open.
+inline constexpr std::string_view kDefaultTraining = "1_0_0_0_0_0_0_0_0_0_";
+
+struct ScorePair {
+    std::int64_t last = 0;
+    std::int64_t high = 0;
+};
+
+struct Account {
+    std::int64_t id = 0;
+    std::string gid;
+    std::string username;
+    std::string passwordHash;
+    std::string email, country, region, gender, birthday;
+    std::int64_t imagePicked = 0;
+    std::int64_t tipsSec = 0, annSec = 0, hardwareNotice = 0;
+    std::int64_t lastHeartbeat = 0;
+    std::string presence;
+    std::string training;
+    ScorePair singleBall, arcade, challenge;
+};
+
+// The editable part of an account, as the registration and update forms send it.
+struct Profile {
+    std::string username;
+    std::string passwordHash;
+    std::string email, country, region, gender, birthday;
+    std::int64_t imagePicked = 0;
+};
+
+struct Heartbeat {
+    std::string achData;
+    std::int64_t aiRunning = 0;
+    std::string aiId;
+    std::int64_t roomServer = 0;
+    std::string roomId;
+    std::string roomStatus;
+};
+
+struct AchievementRow {
+    std::int64_t type0 = 0, type1 = 0, pass = 0;
+    std::int64_t earned = 0, updated = 0;
+};
+
+struct TimedText {
+    std::int64_t time = 0;
+    std::string text;
+};
+
+enum class StoreResult { Ok, NotFound, Conflict, Error };
+
+class Store {
+public:
+    static std::unique_ptr<Store> open(const std::string& path, std::string* error);
+
+    // Lookups. Null with `error` set on a database failure, null alone when absent.
+    std::optional<Account> accountByName(std::string_view username, bool* error = nullptr);
+    std::optional<Account> accountByGid(std::string_view gid, bool* error = nullptr);
+
+    // Creates the account with the given id. Conflict when the user name (or
+    // the id) is taken.
+    StoreResult createAccount(std::string_view gid, const Profile& profile, std::int64_t now);
+    // Conflict when another account has the new user name.
+    StoreResult updateProfile(std::string_view gid, const Profile& profile);
+
+    StoreResult recordHeartbeat(std::string_view gid, const Heartbeat& beat, std::int64_t now);
+    StoreResult logout(std::string_view gid);
+    StoreResult setPushId(std::string_view gid, std::string_view pushId);
+
+    // Stores the last score and keeps the higher of the stored and sent best.
+    StoreResult postScore(std::string_view gid, std::string_view kind, std::int64_t last, std::int64_t high,
+                          std::int64_t now);
+    // The arcade game's record and score: the score becomes the last arcade
+    // score; the record replaces the stored best game when it scores more (or
+    // none is stored). `replaced` tells which happened.
+    StoreResult postBestArcade(std::string_view gid, std::string_view record, std::int64_t score,
+                               std::int64_t now, bool* replaced);
+    std::optional<std::string> bestArcadeRecord(std::string_view gid);
+    // 1 + the number of accounts ahead: a higher best of that kind, or the same
+    // best reached earlier.
+    std::optional<std::int64_t> worldRank(std::int64_t accountId, std::string_view kind);
+
+    StoreResult setTraining(std::string_view gid, std::string_view training);
+
+    // Earned once: a second post of the same pair keeps the first unless `update`.
+    StoreResult postAchievement(std::string_view gid, std::int64_t type0, std::int64_t type1,
+                                std::int64_t pass, bool update, std::int64_t now);
+    // All rows of the player, or of one family when `family` is above 0, in
+    // the order they were earned. Null on a database failure.
+    std::optional<std::vector<AchievementRow>> achievements(std::string_view gid, std::int64_t family);
+    std::optional<std::string> achievementValues(std::string_view gid);
+
+    // Seeded content, replaced whole by each seed load.
+    bool replaceSeedContent(const std::vector<TimedText>& tips, const std::vector<TimedText>& announcements,
+                            const std::vector<std::string>& virtualRooms);
+    std::vector<TimedText> tips();
+    std::vector<TimedText> announcements();
+    std::vector<std::string> virtualRooms();
+    bool markAi(std::string_view gid);
+
+private:
+    explicit Store(std::unique_ptr<Database> db) : db_(std::move(db)) {}
+    bool createSchema();
+    std::optional<Account> loadAccount(const char* sql, std::string_view key, bool* error);
+    std::optional<std::int64_t> accountId(std::string_view gid, bool* error);
+    std::vector<TimedText> timedTexts(const char* sql);
+
+    std::mutex mutex_;
+    std::unique_ptr<Database> db_;
+};
+
+} // namespace webserver

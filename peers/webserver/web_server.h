@@ -1,0 +1,43 @@
+// hoop-webserver: the stand-in for the maker's web server, embeddable in
+// process. It answers the app's form posts under both base layouts of one
+// root ("app_db/vornet/" and "Vornet2020/API/php_aws/"), verifies every
+// request hash with the shared key and keeps its state in SQLite. The
+// database stays open from the first start() to destruction, so stop() and
+// start() again serve the same data.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "peers/webserver/server_settings.h"
+
+namespace webserver {
+
+struct Options {
+    std::string host = "127.0.0.1";
+    int port = 0; // 0: an ephemeral port
+    std::string dbPath = ":memory:";
+    std::string key; // the shared request key (the app's default is "vN7hq2Ks9", a setting on both sides)
+    std::string seedFile; // optional: tips, announcements, virtual rooms, AI accounts (JSON; see README.md)
+};
+
+class WebServer {
+public:
+    explicit WebServer(Options options);
+    WebServer(Options options, Settings settings);
+    ~WebServer(); // stops
+    WebServer(const WebServer&) = delete;
+    WebServer& operator=(const WebServer&) = delete;
+
+    bool start(std::string* error = nullptr); // binds and serves on its own threads; returns once listening
+    void stop(); // stops listening; the database and its data stay, start() again serves them again
+    bool running() const;
+    int port() const;         // the bound port
+    std::string root() const; // "http://127.0.0.1:PORT/": both base layouts live under it
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace webserver

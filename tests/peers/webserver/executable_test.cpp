@@ -1,0 +1,83 @@
+// The hoop-webserver program: prints its port, serves, and exits cleanly on
+// SIGTERM and SIGINT.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/peers/webserver/web_client.h"
+
+extern char** environ;
+
+namespace webtest {
+namespace {
+
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+};
+
+Child spawnServer(std::vector<std::string> args) {
+    const std::string exe = std::string(HOOP_BINARY_DIR) + "/peers/webserver/hoop-webserver";
+    args.insert(args.begin(), exe);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    Child c;
+    if (posix_spawn(&c.pid, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) c.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    c.out = pipeFds[0];
+    return c;
+}
+
+std::string readLine(int fd) {
+    std::string line;
+    char ch;
+    while (read(fd, &ch, 1) == 1 && ch != '\n')
+        line += ch;
+    return line;
+}
+
+int waitExit(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(WebServerProgram, ServesOnThePrintedPortAndStopsOnSignals) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        Child c = spawnServer({"--key", kKey, "--password-iterations", "10"});
+        ASSERT_GT(c.pid, 0);
+        const std::string port = readLine(c.out);
+        close(c.out);
+        ASSERT_FALSE(port.empty());
+        const std::string root = "http://127.0.0.1:" + port + "/";
+        const Fields f = {{"GID", "nobody"}, {"hash", appHash({"nobody"})}};
+        EXPECT_EQ(postRaw(root, std::string(kDev) + "postlogout.php", encodeForm(f)).status, 404);
+        kill(c.pid, sig);
+        EXPECT_EQ(waitExit(c.pid), 0) << sig;
+    }
+}
+
+TEST(WebServerProgram, RefusesToRunWithoutAKey) {
+    Child c = spawnServer({"--port", "0"});
+    ASSERT_GT(c.pid, 0);
+    close(c.out);
+    EXPECT_EQ(waitExit(c.pid), 2);
+}
+
+} // namespace
+} // namespace webtest
