@@ -69,15 +69,23 @@ size_t sequenceLength(std::string_view s, size_t i, bool& ok) {
     ok = true;
     if (b0 < 0x80) return 1;
     size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF) len = 2;
-    else if (b0 == 0xE0) len = 3, lo = 0xA0;
-    else if (b0 >= 0xE1 && b0 <= 0xEC) len = 3;
-    else if (b0 == 0xED) len = 3, hi = 0x9F;
-    else if (b0 >= 0xEE && b0 <= 0xEF) len = 3;
-    else if (b0 == 0xF0) len = 4, lo = 0x90;
-    else if (b0 >= 0xF1 && b0 <= 0xF3) len = 4;
-    else if (b0 == 0xF4) len = 4, hi = 0x8F;
+    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        len = 2;
+    else if (b0 == 0xE0)
+        len = 3, lo = 0xA0;
+    else if (b0 >= 0xE1 && b0 <= 0xEC)
+        len = 3;
+    else if (b0 == 0xED)
+        len = 3, hi = 0x9F;
+    else if (b0 >= 0xEE && b0 <= 0xEF)
+        len = 3;
+    else if (b0 == 0xF0)
+        len = 4, lo = 0x90;
+    else if (b0 >= 0xF1 && b0 <= 0xF3)
+        len = 4;
+    else if (b0 == 0xF4)
+        len = 4, hi = 0x8F;
     ok = len > 0;
     if (!ok) return 1;
     size_t k = 1;
@@ -90,7 +98,7 @@ size_t sequenceLength(std::string_view s, size_t i, bool& ok) {
     return k;
 }
 
-}  // namespace
+} // namespace
 
 std::string DecodeUtf8(std::string_view bytes) {
     std::string out;
@@ -99,8 +107,10 @@ std::string DecodeUtf8(std::string_view bytes) {
     while (i < bytes.size()) {
         bool ok = false;
         const size_t len = sequenceLength(bytes, i, ok);
-        if (ok) out.append(bytes.substr(i, len));
-        else out += "\xEF\xBF\xBD";
+        if (ok)
+            out.append(bytes.substr(i, len));
+        else
+            out += "\xEF\xBF\xBD";
         i += len;
     }
     return out;
@@ -111,7 +121,8 @@ std::string LogSafe(std::string_view text, size_t maxBytes) {
     std::string out;
     size_t shown = std::min(text.size(), maxBytes);
     // Never cut a UTF-8 sequence in half.
-    while (shown > 0 && shown < text.size() && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;
+    while (shown > 0 && shown < text.size() && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80)
+        --shown;
     out.reserve(shown + 16);
     for (size_t i = 0; i < shown; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -131,4 +142,4 @@ bool AllZero(std::string_view bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '\0'; });
 }
 
-}  // namespace hoop
+} // namespace hoop

@@ -29,12 +29,12 @@ bool IsEqual(std::string_view uuid1, std::string_view uuid2);
 bool IsHoopName(std::string_view advertisedName, std::string_view deviceName);
 
 // Command texts.
-std::string ClearCommand();                                    // "$END?"
-std::string TimeCommand(int32_t seconds);                      // "$TIM," n "?"
-std::string ScoreCommand(int32_t nType, int32_t value);        // "$SCO," nType "," n "?"
-std::string SoundCommand(int32_t sound);                       // "$AUD," n "?"
-std::string LedTestCommand();                                  // "$TIM,23?"
-std::string DummyCommand();                                    // "$?"
+std::string ClearCommand();                             // "$END?"
+std::string TimeCommand(int32_t seconds);               // "$TIM," n "?"
+std::string ScoreCommand(int32_t nType, int32_t value); // "$SCO," nType "," n "?"
+std::string SoundCommand(int32_t sound);                // "$AUD," n "?"
+std::string LedTestCommand();                           // "$TIM,23?"
+std::string DummyCommand();                             // "$?"
 
 // The event texts, in the order a notification value is searched.
 inline constexpr std::string_view kEventShot1Hit = "#SHO,1!";
@@ -64,4 +64,4 @@ std::string LogSafe(std::string_view text, size_t maxBytes = 160);
 // True when every byte is zero (a value that was already parsed and cleared).
 bool AllZero(std::string_view bytes);
 
-}  // namespace hoop
+} // namespace hoop

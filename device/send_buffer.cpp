@@ -50,7 +50,8 @@ void SendBuffer::SendNormal(CommandWriter& writer) {
 }
 
 void SendBuffer::Reset() {
-    for (auto& slot : pool_) slot.nStage = 0;
+    for (auto& slot : pool_)
+        slot.nStage = 0;
 }
 
 void SendBuffer::ClearRepeat() {
@@ -63,4 +64,4 @@ int SendBuffer::RemainCount() const {
         std::count_if(pool_.begin(), pool_.end(), [](const cls_SendBuff& s) { return s.nStage != 0; }));
 }
 
-}  // namespace hoop
+} // namespace hoop

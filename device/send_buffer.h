@@ -14,9 +14,9 @@ namespace hoop {
 
 // One slot of the pool.
 struct cls_SendBuff {
-    int32_t nStage = 0;     // 0 free, 1 waiting for delivery, 2 set aside for a repeat
-    std::string sSendText;  // the command; "none" after delivery
-    int32_t nID = -1;       // arrival order while waiting; -1 after delivery
+    int32_t nStage = 0;    // 0 free, 1 waiting for delivery, 2 set aside for a repeat
+    std::string sSendText; // the command; "none" after delivery
+    int32_t nID = -1;      // arrival order while waiting; -1 after delivery
 };
 
 inline constexpr size_t kSendBuffSlots = 30;
@@ -64,4 +64,4 @@ private:
     int32_t& linkStatus_;
 };
 
-}  // namespace hoop
+} // namespace hoop

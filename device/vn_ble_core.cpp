@@ -21,8 +21,7 @@ vn_ble_core::vn_ble_core(std::unique_ptr<ble::BleCentral> central) : central_(st
 
 vn_ble_core::~vn_ble_core() = default;
 
-template <class F>
-auto vn_ble_core::guarded(F f) {
+template <class F> auto vn_ble_core::guarded(F f) {
     return [this, epoch = instanceEpoch_, f = std::move(f)](auto&&... args) {
         if (epoch == instanceEpoch_) f(std::forward<decltype(args)>(args)...);
     };
@@ -164,8 +163,10 @@ void vn_ble_core::StartScan() {
             if (!_rssiOnly) OnScanResult(address, name);
         }),
         guarded([this](const std::string& address, const std::string& name, int rssi, const ble::Bytes&) {
-            if (!_rssiOnly) OnScanResult(address, name);
-            else if (hoop::IsHoopName(name, DeviceName)) _rssi = rssi;
+            if (!_rssiOnly)
+                OnScanResult(address, name);
+            else if (hoop::IsHoopName(name, DeviceName))
+                _rssi = rssi;
         }),
         false, true, 255);
     if (_rssiOnly) SetState(States::ScanRSSI, 0.5f);
@@ -202,6 +203,11 @@ void vn_ble_core::FixedUpdate() {
         central_->disconnectAll();
         StartProcess();
         g_nErrorCount = 0;
+        // Texts for the hoop that was lost would otherwise be written on
+        // into the void, climb past 100 again and make the home page ask
+        // for restart after restart while no hoop is found. The queue is
+        // reset on the next connection anyway.
+        SBuff_Reset();
         engine().services().ReloadScene();
         LogLine("start process ble");
     }
@@ -309,14 +315,19 @@ void vn_ble_core::SBuff_Send_Normal() { queue_.SendNormal(*this); }
 
 bool vn_ble_core::SendString(const std::string& value) {
     if (value.size() < 3 || value.find('$') == std::string::npos) return true;
-    LogLine("sendstring " + value);
+    // One reused buffer: a delivery pass allocates nothing of its own.
+    logBuffer_.assign("sendstring ");
+    logBuffer_ += value;
+    LogLine(logBuffer_);
     // The confirmation comes later, from poll(); the check below sees the
     // confirmation of an earlier write.
     central_->writeCharacteristic(_deviceAddress, ServiceUUID, WriteCharacteristic,
                                   reinterpret_cast<const uint8_t*>(value.data()), value.size(), true,
                                   [this](const std::string&) { g_str_WriteRet = "good"; });
     const bool delivered = g_str_WriteRet == "good";
-    LogLine("RetMsg " + g_str_WriteRet);
+    logBuffer_.assign("RetMsg ");
+    logBuffer_ += g_str_WriteRet;
+    LogLine(logBuffer_);
     g_str_WriteRet = "bad";
     return delivered;
 }
@@ -358,7 +369,9 @@ void vn_ble_core::PlaySound(int32_t n) { SendString(hoop::SoundCommand(n)); }
 void vn_ble_core::OnLED() { SendString(hoop::LedTestCommand()); }
 
 std::string vn_ble_core::FullUUID(std::string_view uuid) { return hoop::FullUUID(uuid); }
-bool vn_ble_core::IsEqual(std::string_view uuid1, std::string_view uuid2) { return hoop::IsEqual(uuid1, uuid2); }
+bool vn_ble_core::IsEqual(std::string_view uuid1, std::string_view uuid2) {
+    return hoop::IsEqual(uuid1, uuid2);
+}
 
 // --- script commands ----------------------------------------------------------------
 
@@ -399,15 +412,22 @@ std::optional<double> parseNonNegative(const std::string& s) {
     return v;
 }
 
-}  // namespace
+} // namespace
 
 void vn_ble_core::RegisterCommands() {
     engine::Commands& commands = engine().commands();
 
+    // The direct test commands and the queue's housekeeping, for "call".
+    commands.addOperation("vn_ble_core.onTestClear", [this] { onTestClear(); });
+    commands.addOperation("vn_ble_core.OnLED", [this] { OnLED(); });
+    commands.addOperation("vn_ble_core.SBuff_Reset", [this] { SBuff_Reset(); });
+    commands.addOperation("vn_ble_core.SBuff_Clear_Repeat", [this] { SBuff_Clear_Repeat(); });
+
     commands.add("hoop", [this](engine::CommandContext& c) -> int {
         ble::HoopControl* hoop = hoopControl();
         if (c.args.empty()) {
-            c.err << "hoop: expected shot, shot1, rim1, rim2, off, on, notify TEXT or shooter RATE ACCURACY|off\n";
+            c.err << "hoop: expected shot, shot1, rim1, rim2, off, on, notify TEXT or shooter RATE "
+                     "ACCURACY|off\n";
             return 2;
         }
         if (!hoop) {
@@ -416,15 +436,23 @@ void vn_ble_core::RegisterCommands() {
         }
         const std::string& what = c.args[0];
         bool passed = false;
-        if (what == "shot") passed = hoop->act(ble::HoopAction::Shot2);
-        else if (what == "shot1") passed = hoop->act(ble::HoopAction::Shot1);
-        else if (what == "rim1") passed = hoop->act(ble::HoopAction::Rim1);
-        else if (what == "rim2") passed = hoop->act(ble::HoopAction::Rim2);
-        else if (what == "off") passed = hoop->act(ble::HoopAction::PowerOff);
-        else if (what == "on") passed = hoop->act(ble::HoopAction::PowerOn);
-        else if (what == "notify" && c.args.size() >= 2) passed = hoop->notifyRaw(std::string(afterFirstWord(c.rest))); else if (what == "shooter" && c.args.size() == 2 && c.args[1] == "off") {
+        if (what == "shot")
+            passed = hoop->act(ble::HoopAction::Shot2);
+        else if (what == "shot1")
+            passed = hoop->act(ble::HoopAction::Shot1);
+        else if (what == "rim1")
+            passed = hoop->act(ble::HoopAction::Rim1);
+        else if (what == "rim2")
+            passed = hoop->act(ble::HoopAction::Rim2);
+        else if (what == "off")
+            passed = hoop->act(ble::HoopAction::PowerOff);
+        else if (what == "on")
+            passed = hoop->act(ble::HoopAction::PowerOn);
+        else if (what == "notify" && c.args.size() >= 2)
+            passed = hoop->notifyRaw(std::string(afterFirstWord(c.rest)));
+        else if (what == "shooter" && c.args.size() == 2 && c.args[1] == "off")
             passed = hoop->setShooter(0, 0);
-        } else if (what == "shooter" && c.args.size() == 3) {
+        else if (what == "shooter" && c.args.size() == 3) {
             auto rate = parseNonNegative(c.args[1]);
             auto accuracy = parseNonNegative(c.args[2]);
             if (!rate || !accuracy || *accuracy > 1) {
@@ -456,7 +484,8 @@ void vn_ble_core::RegisterCommands() {
 
     commands.add("expect-hoop", [this](engine::CommandContext& c) -> int {
         if (c.args.size() != 2 || !stateValue(ble::HoopState{}, c.args[0])) {
-            c.err << "expect-hoop: expected KEY VALUE, KEY one of time, score1, score2, sound, connected, writes\n";
+            c.err << "expect-hoop: expected KEY VALUE, KEY one of time, score1, score2, sound, connected, "
+                     "writes\n";
             return 2;
         }
         ble::HoopControl* hoop = hoopControl();

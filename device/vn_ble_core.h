@@ -24,7 +24,15 @@
 
 // The link's steps.
 struct States {
-    enum Value : int32_t { None = 0, Scan = 1, ScanRSSI = 2, Connect = 3, Subscribe = 4, Unsubscribe = 5, Disconnect = 6 };
+    enum Value : int32_t {
+        None = 0,
+        Scan = 1,
+        ScanRSSI = 2,
+        Connect = 3,
+        Subscribe = 4,
+        Unsubscribe = 5,
+        Disconnect = 6
+    };
 };
 
 using cls_SendBuff = hoop::cls_SendBuff;
@@ -37,15 +45,15 @@ struct vn_ble_core_static {
     int32_t g_n_BluetoothConnect = -2;
     int32_t g_n_BluetoothReady_Recv = 0;
     int32_t g_n_BluetoothReady_Send = 0;
-    std::string g_str_MsgStatus;  // "Scanning...", "Connecting...", "Connected. (Sucessful)"
-    std::string g_str_Msg;        // a free message line for the home page; the link leaves it empty
-    bool g_b_Req_Connect = false;      // restart the link and reload the first scene
-    int32_t g_nClean_ReloadScene = 0;  // 1 from the app shell; answered with 2
+    std::string g_str_MsgStatus;      // "Scanning...", "Connecting...", "Connected. (Sucessful)"
+    std::string g_str_Msg;            // a free message line for the home page; the link leaves it empty
+    bool g_b_Req_Connect = false;     // restart the link and reload the first scene
+    int32_t g_nClean_ReloadScene = 0; // 1 from the app shell; answered with 2
 
     // One-slot display requests, served at the next fixed step.
     bool g_b_Req_Dummy = false;
     bool g_b_Req_Clear = false;
-    int32_t g_n_Req_ShowTime = -1;  // -1: none
+    int32_t g_n_Req_ShowTime = -1; // -1: none
     bool g_b_Req_AddScore1 = false;
     bool g_b_Req_AddScore2 = false;
     int32_t scoreNum1 = 0;
@@ -58,8 +66,8 @@ struct vn_ble_core_static {
     bool g_b_Shot2_Vib = false;
 
     // The command queue.
-    std::vector<cls_SendBuff> g_lis_SendBuff;  // 30 slots once the link has started
-    int32_t g_nErrorCount = 0;                 // unconfirmed writes since the last confirmed one
+    std::vector<cls_SendBuff> g_lis_SendBuff; // 30 slots once the link has started
+    int32_t g_nErrorCount = 0;                // unconfirmed writes since the last confirmed one
     // Write confirmation: "good" once a write completed, "bad" after each check.
     std::string g_str_WriteRet;
 };
@@ -67,19 +75,19 @@ struct vn_ble_core_static {
 // Per-instance state: back to these values on a scene reload.
 struct vn_ble_core_instance {
     int32_t _state = States::None;
-    float _timeout = 0;  // seconds until the current step's action; 0: none pending
+    float _timeout = 0; // seconds until the current step's action; 0: none pending
     bool _connected = false;
-    std::string _deviceAddress;  // "" : none
+    std::string _deviceAddress; // "" : none
     bool _foundSubscribeID = false;
     bool _foundWriteID = false;
-    std::string _dataBytes;  // the last notification value; "" : none
+    std::string _dataBytes; // the last notification value; "" : none
     bool _rssiOnly = false;
     int32_t _rssi = 0;
-    std::string g_str_Box2DeviceMsg;  // event text waiting to be raised, or "none"
+    std::string g_str_Box2DeviceMsg; // event text waiting to be raised, or "none"
     float g_f_Box2DeviceWait = 0;
 
     std::string DeviceName = "Zizir";
-    std::string ServiceUUID;  // upper-cased when the link object is built
+    std::string ServiceUUID; // upper-cased when the link object is built
     std::string WriteCharacteristic;
     std::string SubscribeCharacteristic;
 
@@ -160,11 +168,11 @@ private:
     void TearDown();
     void RegisterCommands();
     // Wraps a callback so that it is dropped once the scene was reloaded.
-    template <class F>
-    auto guarded(F f);
+    template <class F> auto guarded(F f);
 
     std::unique_ptr<ble::BleCentral> central_;
     bool ioRegistered_ = false;
-    uint64_t instanceEpoch_ = 0;  // bumped on every reload
+    uint64_t instanceEpoch_ = 0; // bumped on every reload
+    std::string logBuffer_;
     hoop::SendBuffer queue_{g_lis_SendBuff, g_nErrorCount, g_n_BluetoothConnect};
 };

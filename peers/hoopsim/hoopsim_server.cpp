@@ -1,5 +1,6 @@
 #include "peers/hoopsim/hoopsim_server.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace hoopsim {
@@ -17,7 +18,7 @@ bool sameState(const ble::HoopState& a, const ble::HoopState& b) {
            a.poweredOn == b.poweredOn && a.connected == b.connected && a.writes == b.writes;
 }
 
-}  // namespace
+} // namespace
 
 // --- Session ------------------------------------------------------------------
 
@@ -27,7 +28,9 @@ Session::Session(ble::SimulatedHoop& hoop, ble::LogSink log) : hoop_(hoop), log_
         const std::string payload =
             wire::encodeNotify({hoop_.config().address, hoop_.config().notifyCharacteristic, value});
         if (payload.size() > wire::kMaxPayload) {
-            if (log_) log_("hoop-sim: a notification of " + std::to_string(value.size()) + " bytes is too large; dropped");
+            if (log_)
+                log_("hoop-sim: a notification of " + std::to_string(value.size()) +
+                     " bytes is too large; dropped");
             return;
         }
         send(MsgType::Notify, payload);
@@ -46,21 +49,29 @@ void Session::release() {
     token_.reset();
     subscribed_ = false;
     // Writes of a released connection are never confirmed.
-    for (const Confirm& c : confirms_) send(MsgType::WriteDone, wire::encodeWriteDone({c.id, false}));
+    for (const Confirm& c : confirms_)
+        send(MsgType::WriteDone, wire::encodeWriteDone({c.id, false}));
     confirms_.clear();
 }
 
 bool Session::receive(const char* data, size_t size) {
     if (!closeReason_.empty()) return false;
-    if (!reader_.feed(data, size)) {
-        closeReason_ = "bad frame: " + reader_.error();
-        return false;
-    }
-    while (auto frame = reader_.next()) {
-        if (!handle(*frame)) {
-            if (closeReason_.empty())
-                closeReason_ = std::string("malformed ") + wire::typeName(frame->type) + " frame";
+    // In pieces, the whole frames taken out after each (see kFeedChunk).
+    for (size_t pos = 0; pos < size;) {
+        const size_t n = std::min(wire::kFeedChunk, size - pos);
+        if (!reader_.feed(data + pos, n)) {
+            closeReason_ = "bad frame: " + reader_.error();
             return false;
+        }
+        pos += n;
+        while (auto frame = reader_.next()) {
+            const bool wasWelcomed = welcomed_;
+            if (!handle(*frame)) {
+                if (closeReason_.empty())
+                    closeReason_ = std::string("malformed ") + wire::typeName(frame->type) + " frame";
+                return false;
+            }
+            if (wasWelcomed && wire::acknowledged(frame->type)) send(MsgType::Ack, {});
         }
     }
     if (reader_.failed()) {
@@ -95,7 +106,7 @@ bool Session::handle(const wire::Frame& frame) {
     case MsgType::Connect: {
         auto address = wire::decodeText(frame.payload);
         if (!address) return false;
-        if (*address != cfg.address) return true;  // nobody there: the attempt never completes
+        if (*address != cfg.address) return true; // nobody there: the attempt never completes
         release();
         token_ = hoop_.connectCentral();
         lossReported_ = false;
@@ -126,8 +137,10 @@ bool Session::handle(const wire::Frame& frame) {
         const bool received = m->address == cfg.address && token_ &&
                               hoop_.receiveWrite(*token_, m->service, m->characteristic, m->value);
         if (!m->withResponse) return true;
-        if (received) confirms_.push_back({hoop_.now() + cfg.confirmDelay, m->id, *token_});
-        else send(MsgType::WriteDone, wire::encodeWriteDone({m->id, false}));
+        if (received)
+            confirms_.push_back({hoop_.now() + cfg.confirmDelay, m->id, *token_});
+        else
+            send(MsgType::WriteDone, wire::encodeWriteDone({m->id, false}));
         return true;
     }
     case MsgType::Disconnect: {
@@ -144,9 +157,12 @@ bool Session::handle(const wire::Frame& frame) {
     case MsgType::Control: {
         auto c = wire::decodeControl(frame.payload);
         if (!c) return false;
-        if (c->action == wire::kControlNotifyRaw) hoop_.notifyRaw(c->value);
-        else if (c->action == wire::kControlShooter) hoop_.setShooter(c->rateMilli / 1000.0, c->accuracyMilli / 1000.0);
-        else hoop_.act(static_cast<ble::HoopAction>(c->action));
+        if (c->action == wire::kControlNotifyRaw)
+            hoop_.notifyRaw(c->value);
+        else if (c->action == wire::kControlShooter)
+            hoop_.setShooter(c->rateMilli / 1000.0, c->accuracyMilli / 1000.0);
+        else
+            hoop_.act(static_cast<ble::HoopAction>(c->action));
         return true;
     }
     default:
@@ -162,13 +178,16 @@ void Session::tick() {
     if (scanning_ && hoop_.poweredOn() && now + 1e-9 >= nextAdvert_) {
         nextAdvert_ = now + cfg.advertInterval;
         const ble::Bytes data = hoop_.advertisingData(255);
-        send(MsgType::Advert, wire::encodeAdvert({cfg.address, cfg.name, cfg.rssi, std::string(data.begin(), data.end())}));
+        send(MsgType::Advert,
+             wire::encodeAdvert({cfg.address, cfg.name, cfg.rssi, std::string(data.begin(), data.end())}));
     }
     size_t kept = 0;
     for (size_t i = 0; i < confirms_.size(); ++i) {
         const Confirm c = confirms_[i];
-        if (c.due <= now + 1e-9) send(MsgType::WriteDone, wire::encodeWriteDone({c.id, hoop_.isLive(c.token)}));
-        else confirms_[kept++] = c;
+        if (c.due <= now + 1e-9)
+            send(MsgType::WriteDone, wire::encodeWriteDone({c.id, hoop_.isLive(c.token)}));
+        else
+            confirms_[kept++] = c;
     }
     confirms_.resize(kept);
     // The hoop was switched off: the connection is gone.
@@ -232,7 +251,8 @@ void Server::step() {
             continue;
         }
         if (r == ble::IoResult::Closed)
-            drop(c, c.session->midFrame() ? "closed the connection inside a frame (truncated)" : "disconnected");
+            drop(c,
+                 c.session->midFrame() ? "closed the connection inside a frame (truncated)" : "disconnected");
         else if (r == ble::IoResult::Failed)
             drop(c, "closed: " + error);
     }
@@ -241,9 +261,12 @@ void Server::step() {
         c.session->tick();
         std::string error;
         const ble::IoResult r = ble::writeSome(c.fd.get(), c.session->outbox(), &error);
-        if (r == ble::IoResult::Closed) drop(c, "went away");
-        else if (r == ble::IoResult::Failed) drop(c, "closed: " + error);
-        else if (c.session->outbox().size() > kMaxUnsent) drop(c, "closed: it does not read what is sent");
+        if (r == ble::IoResult::Closed)
+            drop(c, c.session->midFrame() ? "closed the connection inside a frame (truncated)" : "went away");
+        else if (r == ble::IoResult::Failed)
+            drop(c, "closed: " + error);
+        else if (c.session->outbox().size() > kMaxUnsent)
+            drop(c, "closed: it does not read what is sent");
     }
     std::erase_if(clients_, [](const Client& c) { return !c.fd.valid(); });
 }
@@ -252,7 +275,8 @@ void Server::addPollFds(std::vector<pollfd>& fds) const {
     if (listen_.valid()) fds.push_back({listen_.get(), POLLIN, 0});
     for (const Client& c : clients_)
         if (c.fd.valid())
-            fds.push_back({c.fd.get(), static_cast<short>(POLLIN | (c.session->outbox().empty() ? 0 : POLLOUT)), 0});
+            fds.push_back(
+                {c.fd.get(), static_cast<short>(POLLIN | (c.session->outbox().empty() ? 0 : POLLOUT)), 0});
 }
 
-}  // namespace hoopsim
+} // namespace hoopsim

@@ -66,7 +66,7 @@ private:
 class Server {
 public:
     Server(ble::SimulatedHoop& hoop, ble::LogSink log);
-    ~Server();  // closes every connection and removes the socket file
+    ~Server(); // closes every connection and removes the socket file
 
     bool listen(const std::string& path, std::string* error);
     const std::string& path() const { return path_; }
@@ -93,4 +93,4 @@ private:
     std::string buffer_;
 };
 
-}  // namespace hoopsim
+} // namespace hoopsim

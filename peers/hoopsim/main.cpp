@@ -66,17 +66,17 @@ private:
 
 // Seven-segment style digits, 5 rows of 4 cells each.
 const std::array<std::array<const char*, 5>, 11> kGlyphs = {{
-    {"####", "#  #", "#  #", "#  #", "####"},  // 0
-    {"   #", "   #", "   #", "   #", "   #"},  // 1
-    {"####", "   #", "####", "#   ", "####"},  // 2
-    {"####", "   #", "####", "   #", "####"},  // 3
-    {"#  #", "#  #", "####", "   #", "   #"},  // 4
-    {"####", "#   ", "####", "   #", "####"},  // 5
-    {"####", "#   ", "####", "#  #", "####"},  // 6
-    {"####", "   #", "   #", "   #", "   #"},  // 7
-    {"####", "#  #", "####", "#  #", "####"},  // 8
-    {"####", "#  #", "####", "   #", "####"},  // 9
-    {"    ", "    ", "----", "    ", "    "},  // blank display
+    {"####", "#  #", "#  #", "#  #", "####"}, // 0
+    {"   #", "   #", "   #", "   #", "   #"}, // 1
+    {"####", "   #", "####", "#   ", "####"}, // 2
+    {"####", "   #", "####", "   #", "####"}, // 3
+    {"#  #", "#  #", "####", "   #", "   #"}, // 4
+    {"####", "#   ", "####", "   #", "####"}, // 5
+    {"####", "#   ", "####", "#  #", "####"}, // 6
+    {"####", "   #", "   #", "   #", "   #"}, // 7
+    {"####", "#  #", "####", "#  #", "####"}, // 8
+    {"####", "#  #", "####", "   #", "####"}, // 9
+    {"    ", "    ", "----", "    ", "    "}, // blank display
 }};
 
 bool utf8Terminal() {
@@ -97,16 +97,20 @@ std::array<std::string, 5> bigNumber(int value, size_t width, bool utf8) {
     if (value < 0) {
         glyphs.assign(width, 10);
     } else {
-        for (char c : std::to_string(value)) glyphs.push_back(c - '0');
-        while (glyphs.size() < width) glyphs.insert(glyphs.begin(), -1);
+        for (char c : std::to_string(value))
+            glyphs.push_back(c - '0');
+        while (glyphs.size() < width)
+            glyphs.insert(glyphs.begin(), -1);
     }
     std::array<std::string, 5> rows;
     for (int r = 0; r < 5; ++r) {
         for (int g : glyphs) {
             const char* cells = g < 0 ? "    " : kGlyphs[static_cast<size_t>(g)][static_cast<size_t>(r)];
             for (const char* p = cells; *p; ++p) {
-                if (*p == '#') rows[static_cast<size_t>(r)] += utf8 ? "\xE2\x96\x88" : "#";
-                else rows[static_cast<size_t>(r)] += *p;
+                if (*p == '#')
+                    rows[static_cast<size_t>(r)] += utf8 ? "\xE2\x96\x88" : "#";
+                else
+                    rows[static_cast<size_t>(r)] += *p;
             }
             rows[static_cast<size_t>(r)] += "  ";
         }
@@ -198,17 +202,18 @@ public:
 
     void draw(const ble::SimulatedHoop& hoop, const hoopsim::Server& server, bool shooterOn) {
         const ble::HoopState s = hoop.currentState();
-        const std::string summary = std::to_string(s.time) + " " + std::to_string(s.score1) + " " +
-                                    std::to_string(s.score2) + " " + std::to_string(s.sound) + " " +
-                                    std::to_string(s.writes) + (s.poweredOn ? " on" : " off") +
-                                    (s.connected ? " c" : "") + std::to_string(server.sessionCount()) +
-                                    (shooterOn ? " a" : "");
+        const std::string summary =
+            std::to_string(s.time) + " " + std::to_string(s.score1) + " " + std::to_string(s.score2) + " " +
+            std::to_string(s.sound) + " " + std::to_string(s.writes) + (s.poweredOn ? " on" : " off") +
+            (s.connected ? " c" : "") + std::to_string(server.sessionCount()) + (shooterOn ? " a" : "");
         if (!fancy_) {
-            if (summary != last_)
-                std::cout << "hoop time=" << s.time << " score1=" << s.score1 << " score2=" << s.score2
-                          << " sound=" << s.sound << " connected=" << (s.connected ? "true" : "false")
-                          << " writes=" << s.writes << (s.poweredOn ? "" : " (off)") << std::endl;
-            last_ = summary;
+            // One line per change of what the hoop shows.
+            std::ostringstream plain;
+            plain << "hoop time=" << s.time << " score1=" << s.score1 << " score2=" << s.score2
+                  << " sound=" << s.sound << " connected=" << (s.connected ? "true" : "false")
+                  << " writes=" << s.writes << (s.poweredOn ? "" : " (off)");
+            if (plain.str() != last_) std::cout << plain.str() << std::endl;
+            last_ = plain.str();
             return;
         }
         if (summary == last_ && !dirty_ && !g_resized) return;
@@ -224,14 +229,16 @@ public:
         const char* lit = s.poweredOn ? "\x1b[1;31m" : "\x1b[2m";
         std::string status = s.poweredOn ? "\x1b[1;32mON\x1b[0m" : "\x1b[1;31mOFF\x1b[0m";
         std::string app = s.connected ? "app connected" : (server.sessionCount() ? "app waiting" : "no app");
-        line(std::string(bold) + " hoop-sim" + reset + "  " + hoop.config().name + "  [" + status + "]  " + app);
+        line(std::string(bold) + " hoop-sim" + reset + "  " + hoop.config().name + "  [" + status + "]  " +
+             app);
         line(std::string(dim) + " socket " + server.path() + reset);
         line("");
         const auto t = bigNumber(s.time, 2, utf8_);
         const auto a = bigNumber(s.score1, 3, utf8_);
         const auto b = bigNumber(s.score2, 3, utf8_);
         line(std::string(bold) + "  " + pad("TIME", 16) + pad("SCORE 1", 22) + "SCORE 2" + reset);
-        for (size_t r = 0; r < 5; ++r) line(std::string("  ") + lit + pad(t[r], 16) + pad(a[r], 22) + b[r] + reset);
+        for (size_t r = 0; r < 5; ++r)
+            line(std::string("  ") + lit + pad(t[r], 16) + pad(a[r], 22) + b[r] + reset);
         line("");
         line("  sound " + (s.sound < 0 ? std::string("-") : std::to_string(s.sound)) + "    writes " +
              std::to_string(s.writes) + "    last command " +
@@ -241,7 +248,8 @@ public:
         line(std::string(dim) +
              "  keys: space basket(2)  1 basket(1)  r rim(1)  t rim(2)  o off/on  a shooter  q quit" + reset);
         line("");
-        for (const auto& l : lines_) line("  " + l);
+        for (const auto& l : lines_)
+            line("  " + l);
         out += "\x1b[J";
         std::fwrite(out.data(), 1, out.size(), stdout);
         std::fflush(stdout);
@@ -256,7 +264,7 @@ private:
     bool dirty_ = true;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     Options options;
@@ -300,10 +308,22 @@ int main(int argc, char** argv) {
             if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) stdinOpen = false;
             for (ssize_t i = 0; i < n; ++i) {
                 switch (keys[i]) {
-                case ' ': hoop.shot(2); screen.log(hoop.poweredOn() ? "basket (sensor 2)" : "basket, but the hoop is off"); break;
-                case '1': hoop.shot(1); screen.log(hoop.poweredOn() ? "basket (sensor 1)" : "basket, but the hoop is off"); break;
-                case 'r': hoop.rim(1); screen.log(hoop.poweredOn() ? "rim hit (sensor 1)" : "rim hit, but the hoop is off"); break;
-                case 't': hoop.rim(2); screen.log(hoop.poweredOn() ? "rim hit (sensor 2)" : "rim hit, but the hoop is off"); break;
+                case ' ':
+                    hoop.shot(2);
+                    screen.log(hoop.poweredOn() ? "basket (sensor 2)" : "basket, but the hoop is off");
+                    break;
+                case '1':
+                    hoop.shot(1);
+                    screen.log(hoop.poweredOn() ? "basket (sensor 1)" : "basket, but the hoop is off");
+                    break;
+                case 'r':
+                    hoop.rim(1);
+                    screen.log(hoop.poweredOn() ? "rim hit (sensor 1)" : "rim hit, but the hoop is off");
+                    break;
+                case 't':
+                    hoop.rim(2);
+                    screen.log(hoop.poweredOn() ? "rim hit (sensor 2)" : "rim hit, but the hoop is off");
+                    break;
                 case 'o':
                     hoop.setPower(!hoop.poweredOn());
                     screen.log(hoop.poweredOn() ? "switched on" : "switched off");
@@ -316,7 +336,7 @@ int main(int argc, char** argv) {
                     break;
                 case 'q':
                 case 'Q':
-                case 3:  // Ctrl-C in raw mode
+                case 3: // Ctrl-C in raw mode
                 case 4: g_quit = 1; break;
                 default: break;
                 }

@@ -8,6 +8,8 @@ SimCentral::SimCentral(engine::Clock& clock, LogSink log, HoopConfig config)
     : hoop_(clock, std::move(config)), log_(std::move(log)) {
     pending_.reserve(64);
     ready_.reserve(64);
+    writes_.reserve(64);
+    writesReady_.reserve(64);
     sinkId_ = hoop_.addNotifySink([this](const std::string& value) {
         const Bytes bytes(value.begin(), value.end());
         for (auto& c : connections_) {
@@ -179,9 +181,7 @@ void SimCentral::writeCharacteristic(const std::string& address, const std::stri
     // is never confirmed.
     if (!hoop_.receiveWrite(c->token, service, characteristic, value)) return;
     if (!withResponse || !onWritten) return;
-    queue(hoop_.config().confirmDelay, true, [this, token = c->token, cb = std::move(onWritten)] {
-        if (hoop_.isLive(token)) cb(hoop_.config().writeCharacteristic);
-    });
+    writes_.push_back({now() + hoop_.config().confirmDelay, epoch_, c->token, std::move(onWritten)});
 }
 
 void SimCentral::unSubscribeCharacteristic(const std::string& address, const std::string& service,
@@ -245,11 +245,26 @@ void SimCentral::poll() {
             ++kept;
     }
     pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(kept), pending_.end());
+    kept = 0;
+    for (size_t i = 0; i < writes_.size(); ++i) {
+        if (writes_[i].due <= t)
+            writesReady_.push_back(std::move(writes_[i]));
+        else if (kept != i)
+            writes_[kept++] = std::move(writes_[i]);
+        else
+            ++kept;
+    }
+    writes_.erase(writes_.begin() + static_cast<std::ptrdiff_t>(kept), writes_.end());
     for (auto& p : ready_) {
         if (p.epoch != 0 && p.epoch != epoch_) continue; // its peripheral was released meanwhile
         p.fn();
     }
     ready_.clear();
+    for (auto& w : writesReady_) {
+        if (w.epoch != epoch_ || !hoop_.isLive(w.token)) continue;
+        w.onWritten(hoop_.config().writeCharacteristic);
+    }
+    writesReady_.clear();
 
     if (scanning_ && now() + 1e-9 >= nextAdvert_) {
         nextAdvert_ = now() + hoop_.config().advertInterval;

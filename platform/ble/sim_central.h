@@ -74,6 +74,14 @@ private:
         uint64_t epoch; // 0: survives disconnects; else the peripheral epoch it belongs to
         std::function<void()> fn;
     };
+    // A write waiting for its confirmation: kept apart from the other
+    // callbacks so that a write costs no allocation once the lists are grown.
+    struct PendingWrite {
+        double due;
+        uint64_t epoch;
+        uint64_t token;
+        WriteCallback onWritten;
+    };
 
     double now() const { return hoop_.now(); }
     void queue(double delay, bool peripheral, std::function<void()> fn);
@@ -89,6 +97,8 @@ private:
     std::vector<Connection> connections_;
     std::vector<Pending> pending_;
     std::vector<Pending> ready_;
+    std::vector<PendingWrite> writes_;
+    std::vector<PendingWrite> writesReady_;
     uint64_t epoch_ = 1; // bumped whenever peripherals are released
     int sinkId_ = 0;
 

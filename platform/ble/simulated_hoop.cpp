@@ -1,6 +1,7 @@
 #include "platform/ble/simulated_hoop.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "platform/ble/uuid.h"
@@ -20,13 +21,20 @@ std::optional<int32_t> parseNumber(std::string_view s) {
     return v;
 }
 
-std::vector<std::string_view> splitFields(std::string_view body) {
-    std::vector<std::string_view> out;
+// The comma-separated fields of a command body; no command has more than
+// three, so a fourth means "not understood" (count 4).
+struct Fields {
+    std::array<std::string_view, 4> at{};
+    size_t size = 0;
+};
+
+Fields splitFields(std::string_view body) {
+    Fields out;
     size_t start = 0;
-    while (true) {
+    while (out.size < out.at.size()) {
         size_t comma = body.find(',', start);
-        out.push_back(
-            body.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        out.at[out.size++] =
+            body.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
@@ -91,19 +99,19 @@ bool SimulatedHoop::receiveWrite(uint64_t token, std::string_view service, std::
 // received (and logged) but changes nothing.
 void SimulatedHoop::apply(std::string_view command) {
     if (command.size() < 2 || command.front() != '$' || command.back() != '?') return;
-    const auto fields = splitFields(command.substr(1, command.size() - 2));
-    const std::string_view verb = fields[0];
-    if (verb == "END" && fields.size() == 1) {
+    const Fields f = splitFields(command.substr(1, command.size() - 2));
+    const std::string_view verb = f.at[0];
+    if (verb == "END" && f.size == 1) {
         shown_.time = shown_.score1 = shown_.score2 = -1;
-    } else if (verb == "TIM" && fields.size() == 2) {
-        if (auto n = parseNumber(fields[1])) shown_.time = *n;
-    } else if (verb == "SCO" && fields.size() == 3) {
-        auto display = parseNumber(fields[1]);
-        auto n = parseNumber(fields[2]);
+    } else if (verb == "TIM" && f.size == 2) {
+        if (auto n = parseNumber(f.at[1])) shown_.time = *n;
+    } else if (verb == "SCO" && f.size == 3) {
+        auto display = parseNumber(f.at[1]);
+        auto n = parseNumber(f.at[2]);
         if (display && n && *display == 1) shown_.score1 = *n;
         if (display && n && *display == 2) shown_.score2 = *n;
-    } else if (verb == "AUD" && fields.size() == 2) {
-        if (auto n = parseNumber(fields[1])) shown_.sound = *n;
+    } else if (verb == "AUD" && f.size == 2) {
+        if (auto n = parseNumber(f.at[1])) shown_.sound = *n;
     }
 }
 

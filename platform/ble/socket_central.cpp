@@ -44,6 +44,7 @@ void SocketCentral::tryConnect() {
     fd_ = std::move(fd);
     unreachableLogged_ = false;
     welcomed_ = false;
+    acksAwaited_ = 0;
     reader_ = wire::FrameReader();
     in_.clear();
     out_.clear();
@@ -56,6 +57,7 @@ void SocketCentral::closeLink(const std::string& reason) {
     log("hoop socket: connection to hoop-sim closed: " + reason);
     fd_.reset();
     welcomed_ = false;
+    acksAwaited_ = 0;
     out_.clear();
     mirror_.reset();
     // Writes in flight never complete; the hoop has gone out of range.
@@ -76,6 +78,8 @@ bool SocketCentral::send(MsgType type, const std::string& payload) {
         log(std::string("hoop socket: ") + wire::typeName(type) + " too large to send; dropped");
         return false;
     }
+    // A subscription is answered by its own Subscribed frame.
+    if (wire::acknowledged(type) || type == MsgType::Subscribe) ++acksAwaited_;
     flush();
     return fd_.valid();
 }
@@ -88,7 +92,10 @@ void SocketCentral::flush() {
     case IoResult::WouldBlock:
         if (out_.size() > kMaxUnsent) closeLink("hoop-sim does not read what is sent");
         break;
-    case IoResult::Closed: closeLink("hoop-sim went away"); break;
+    case IoResult::Closed:
+        closeLink(reader_.midFrame() ? "hoop-sim closed the connection inside a frame (truncated)"
+                                     : "hoop-sim went away");
+        break;
     case IoResult::Failed: closeLink(error); break;
     }
 }
@@ -99,14 +106,20 @@ void SocketCentral::receive() {
     std::string error;
     in_.clear();
     const IoResult r = readSome(fd_.get(), in_, &error);
-    if (!in_.empty() && !reader_.feed(in_.data(), in_.size())) {
-        closeLink("bad frame from hoop-sim: " + reader_.error());
-        return;
-    }
-    while (fd_.valid()) {
-        auto frame = reader_.next();
-        if (!frame) break;
-        handle(*frame);
+    // Fed in pieces with the frames taken out in between, so a long burst
+    // of good frames never counts as bytes without a frame end.
+    for (size_t pos = 0; fd_.valid() && pos < in_.size();) {
+        const size_t n = std::min(wire::kFeedChunk, in_.size() - pos);
+        if (!reader_.feed(in_.data() + pos, n)) {
+            closeLink("bad frame from hoop-sim: " + reader_.error());
+            return;
+        }
+        pos += n;
+        while (fd_.valid()) {
+            auto frame = reader_.next();
+            if (!frame) break;
+            handle(*frame);
+        }
     }
     if (fd_.valid() && reader_.failed()) {
         closeLink("bad frame from hoop-sim: " + reader_.error());
@@ -177,6 +190,7 @@ bool SocketCentral::handleReply(const wire::Frame& frame) {
     case MsgType::Subscribed: {
         auto m = wire::decodeSubscribed(frame.payload);
         if (!m) return false;
+        if (acksAwaited_ > 0) --acksAwaited_;
         auto it = peripherals_.find(m->address);
         if (it == peripherals_.end()) return true;
         if (!m->ok) {
@@ -227,6 +241,10 @@ bool SocketCentral::handleReply(const wire::Frame& frame) {
         mirror_ = *s;
         return true;
     }
+    case MsgType::Ack:
+        if (!wire::decodeEmpty(frame.payload)) return false;
+        if (acksAwaited_ > 0) --acksAwaited_;
+        return true;
     default: return false; // a request type: hoop-sim never sends these
     }
 }
@@ -350,6 +368,7 @@ void SocketCentral::deInitialize(DoneCallback onDone) {
         flush();
         fd_.reset();
         welcomed_ = false;
+        acksAwaited_ = 0;
         mirror_.reset();
         log("hoop socket: released hoop-sim at " + path_);
     }
@@ -385,7 +404,7 @@ void SocketCentral::poll() {
 }
 
 bool SocketCentral::inFlight() const {
-    return fd_.valid() && (!welcomed_ || !writes_.empty() || !disconnects_.empty());
+    return fd_.valid() && (!welcomed_ || acksAwaited_ > 0 || !writes_.empty() || !disconnects_.empty());
 }
 
 void SocketCentral::waitForProgress(double seconds) {

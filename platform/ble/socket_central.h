@@ -55,7 +55,7 @@ public:
     HoopControl* hoopControl() override { return this; }
 
     void poll() override;
-    // A hello, a write or a disconnect that hoop-sim has not answered yet.
+    // A request that hoop-sim has not answered yet.
     bool inFlight() const override;
     void waitForProgress(double seconds) override;
 
@@ -101,6 +101,7 @@ private:
     UniqueFd fd_;
     bool welcomed_ = false;
     double helloSentAt_ = 0;
+    int acksAwaited_ = 0; // requests sent that hoop-sim has not acknowledged yet
     wire::FrameReader reader_;
     std::string in_;
     std::string out_;

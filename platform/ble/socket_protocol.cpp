@@ -24,11 +24,24 @@ const char* typeName(MsgType type) {
     case MsgType::Notify: return "notify";
     case MsgType::Disconnected: return "disconnected";
     case MsgType::State: return "state";
+    case MsgType::Ack: return "ack";
     }
     return "unknown";
 }
 
-bool knownType(uint8_t type) { return (type >= 1 && type <= 10) || (type >= 64 && type <= 71); }
+bool knownType(uint8_t type) { return (type >= 1 && type <= 10) || (type >= 64 && type <= 72); }
+
+bool acknowledged(MsgType type) {
+    switch (type) {
+    case MsgType::ScanStart:
+    case MsgType::ScanStop:
+    case MsgType::Connect:
+    case MsgType::Unsubscribe:
+    case MsgType::DisconnectAll:
+    case MsgType::Control: return true;
+    default: return false;
+    }
+}
 
 bool appendFrame(std::string& out, MsgType type, std::string_view payload) {
     if (payload.size() > kMaxPayload) return false;

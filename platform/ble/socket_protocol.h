@@ -30,6 +30,10 @@ inline constexpr size_t kHeaderSize = 6;
 inline constexpr size_t kMaxPayload = 1024;
 // Bytes a reader buffers before it must have found a frame end.
 inline constexpr size_t kMaxBuffered = 64 * 1024;
+// Readers feed received bytes in pieces of at most this size, taking the
+// whole frames out after each, so only a stream without frame ends can
+// reach kMaxBuffered.
+inline constexpr size_t kFeedChunk = 4096;
 
 enum class MsgType : uint8_t {
     // app -> hoop-sim
@@ -53,7 +57,13 @@ enum class MsgType : uint8_t {
     Notify = 69,         // text address, text characteristic, bytes value
     Disconnected = 70,   // text address
     State = 71, // i32 time, i32 score1, i32 score2, i32 sound, u8 powered on, u8 connected, u32 writes
+    // (empty) hoop-sim handled a request that has no answer of its own (scan start and stop,
+    // connect, unsubscribe, disconnect all, control), after any frames the request caused.
+    Ack = 72,
 };
+
+// Requests that hoop-sim answers with an Ack.
+bool acknowledged(MsgType type);
 
 inline constexpr uint8_t kControlNotifyRaw = 100;
 inline constexpr uint8_t kControlShooter = 101;

@@ -127,6 +127,8 @@ IoResult readSome(int fd, std::string& out, std::string* error) {
         if (n == 0) return IoResult::Closed;
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return any ? IoResult::Ok : IoResult::WouldBlock;
+        // A peer that hung up with our bytes unread resets the connection.
+        if (errno == ECONNRESET) return any ? IoResult::Ok : IoResult::Closed;
         setError(error, "recv");
         return IoResult::Failed;
     }

@@ -19,12 +19,13 @@ TEST(HoopProtocol, UuidComparisonExpandsShortFormsAndIgnoresCase) {
         {"0000FEE9-0000-1000-8000-00805F9B34FB", service, true},
         {"fee9", "FEE9", true},
         {"fee8", service, false},
-        {"0fee9", service, false},  // not 4 characters: no expansion
+        {"0fee9", service, false}, // not 4 characters: no expansion
         {"D44BC439-abfd-45A2-b575-925416129600", hoop::ToUpper(hoop::kWriteCharacteristic), true},
         {"d44bc439-ABFD-45a2-B575-925416129601", hoop::ToUpper(hoop::kWriteCharacteristic), false},
         {"", service, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(hoop::IsEqual(c.reported, c.ours), c.equal) << c.reported;
+    for (const auto& c : cases)
+        EXPECT_EQ(hoop::IsEqual(c.reported, c.ours), c.equal) << c.reported;
     EXPECT_EQ(hoop::FullUUID("2a00"), "00002a00-0000-1000-8000-00805f9b34fb");
     EXPECT_EQ(hoop::FullUUID("12345"), "12345");
 }
@@ -35,7 +36,8 @@ TEST(HoopProtocol, HoopNameIsACaseSensitiveSubstring) {
         bool hoop;
     } cases[] = {{"Zizir", true},  {"Zizir-Hoop 01", true}, {"My Zizir", true}, {"ZIZIR", false},
                  {"zizir", false}, {"Ziz ir", false},       {"", false}};
-    for (const auto& c : cases) EXPECT_EQ(hoop::IsHoopName(c.name, hoop::kDeviceName), c.hoop) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(hoop::IsHoopName(c.name, hoop::kDeviceName), c.hoop) << c.name;
 }
 
 TEST(HoopProtocol, CommandTexts) {
@@ -55,7 +57,7 @@ TEST(HoopProtocol, EventSearchOrderDecidesNotPositionInValue) {
         std::string found;
     } cases[] = {
         {"#SHO,2!", "#SHO,2!"},
-        {"#SH1!#SHO,2!", "#SH1!"},  // the later entry of the search order wins
+        {"#SH1!#SHO,2!", "#SH1!"}, // the later entry of the search order wins
         {"#SHO,2!#SH1!", "#SH1!"},
         {"#SHO,2!#SHO,1!", "#SHO,2!"},
         {"#SH2!#SH1!#SHO,1!", "#SH2!"},
@@ -66,7 +68,8 @@ TEST(HoopProtocol, EventSearchOrderDecidesNotPositionInValue) {
         {"#sho,2!", ""},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(hoop::FindEventText(c.value), c.found) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(hoop::FindEventText(c.value), c.found) << c.value;
 }
 
 TEST(HoopProtocol, EventForTextNeedsTheExactText) {
@@ -85,11 +88,11 @@ TEST(HoopProtocol, DecodingReplacesBadSequencesAndKeepsEveryAsciiByte) {
         std::string text;
     } cases[] = {
         {"#SHO,2!", "#SHO,2!"},
-        {"\xE2#SHO,2!", fffd + "#SHO,2!"},             // truncated sequence before ASCII
-        {"\xC0\xAF#SH1!", fffd + fffd + "#SH1!"},       // overlong form
-        {"\xED\xA0\x80", fffd + fffd + fffd},           // encoded surrogate
-        {"caf\xC3\xA9 \xF0\x9F\x8F\x80", "caf\xC3\xA9 \xF0\x9F\x8F\x80"},  // valid multi-byte kept
-        {"\xF0\x9F\x8F", fffd},                         // cut at the end: one replacement
+        {"\xE2#SHO,2!", fffd + "#SHO,2!"},                                // truncated sequence before ASCII
+        {"\xC0\xAF#SH1!", fffd + fffd + "#SH1!"},                         // overlong form
+        {"\xED\xA0\x80", fffd + fffd + fffd},                             // encoded surrogate
+        {"caf\xC3\xA9 \xF0\x9F\x8F\x80", "caf\xC3\xA9 \xF0\x9F\x8F\x80"}, // valid multi-byte kept
+        {"\xF0\x9F\x8F", fffd},                                           // cut at the end: one replacement
     };
     for (const auto& c : cases) {
         EXPECT_EQ(hoop::DecodeUtf8(c.bytes), c.text);
@@ -106,4 +109,4 @@ TEST(HoopProtocol, LogSafeEscapesControlBytesAndCutsLongValues) {
     EXPECT_EQ(hoop::LogSafe("ab\xC3\xA9", 3), "ab... (4 bytes)");
 }
 
-}  // namespace
+} // namespace

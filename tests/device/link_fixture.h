@@ -14,8 +14,7 @@
 #include "engine/engine.h"
 #include "platform/ble/sim_central.h"
 
-class LinkFixture : public ::testing::Test {
-protected:
+struct LinkHarness {
     // Starts the app with a simulated hoop; `prepare` may change it first.
     void start(ble::HoopConfig config = {}, const std::function<void(ble::SimCentral&)>& prepare = {}) {
         auto central = std::make_unique<ble::SimCentral>(
@@ -37,11 +36,14 @@ protected:
 
     void frame(double dt = 1.0 / 30) {
         clock.advance(dt);
+        if (beforeFrame) beforeFrame();
         engine.frame();
-        for (auto& l : engine.log().takeNew()) log.push_back(std::move(l));
+        for (auto& l : engine.log().takeNew())
+            log.push_back(std::move(l));
     }
     void run(double seconds, double dt = 1.0 / 30) {
-        for (double t = 0; t < seconds - 1e-9; t += dt) frame(dt);
+        for (double t = 0; t < seconds - 1e-9; t += dt)
+            frame(dt);
     }
     bool runUntil(const std::function<bool()>& done, double seconds, double dt = 1.0 / 30) {
         for (double t = 0; t < seconds - 1e-9; t += dt) {
@@ -70,7 +72,8 @@ protected:
         std::string name, w;
         words >> name;
         std::vector<std::string> args;
-        while (words >> w) args.push_back(w);
+        while (words >> w)
+            args.push_back(w);
         const size_t cut = line.find(' ');
         const std::string rest = cut == std::string::npos ? "" : line.substr(cut + 1);
         const engine::Command* cmd = engine.commands().find(name);
@@ -83,9 +86,13 @@ protected:
         return r;
     }
 
+    // Runs before each frame, after the clock moved (a peer's turn).
+    std::function<void()> beforeFrame;
     engine::ManualClock clock;
     engine::Engine engine{clock};
     ble::SimCentral* sim = nullptr;
     vn_ble_core* link = nullptr;
     std::vector<std::string> log;
 };
+
+class LinkFixture : public ::testing::Test, public LinkHarness {};

@@ -49,7 +49,8 @@ TEST_F(SendBufferTest, PoolStartsWithThirtyFreeSlotsAndIsBuiltOnce) {
 }
 
 TEST_F(SendBufferTest, OnePassWritesEveryWaitingTextInOrderUntilOneIsConfirmed) {
-    for (const char* t : {"$TIM,5?", "$SCO,1,0?", "$SCO,2,0?"}) queue.Add(t);
+    for (const char* t : {"$TIM,5?", "$SCO,1,0?", "$SCO,2,0?"})
+        queue.Add(t);
     EXPECT_EQ(waitingId("$TIM,5?"), 0);
     EXPECT_EQ(waitingId("$SCO,1,0?"), 1);
     EXPECT_EQ(waitingId("$SCO,2,0?"), 2);
@@ -62,10 +63,11 @@ TEST_F(SendBufferTest, OnePassWritesEveryWaitingTextInOrderUntilOneIsConfirmed) 
     writer.written.clear();
     writer.confirmed = true;
     queue.SendNormal(writer);
-    EXPECT_EQ(writer.written, (std::vector<std::string>{"$TIM,5?"}));  // the pass ends at the first delivery
+    EXPECT_EQ(writer.written, (std::vector<std::string>{"$TIM,5?"})); // the pass ends at the first delivery
     EXPECT_EQ(errorCount, 0);
     EXPECT_EQ(queue.RemainCount(), 2);
-    const auto delivered = std::find_if(pool.begin(), pool.end(), [](auto& s) { return s.sSendText == "none"; });
+    const auto delivered =
+        std::find_if(pool.begin(), pool.end(), [](auto& s) { return s.sSendText == "none"; });
     ASSERT_NE(delivered, pool.end());
     EXPECT_EQ(delivered->nID, -1);
     EXPECT_EQ(delivered->nStage, 0);
@@ -75,8 +77,8 @@ TEST_F(SendBufferTest, OrderFollowsIdentifiersNotSlotPositions) {
     queue.Add("$A?");
     queue.Add("$B?");
     writer.confirmed = true;
-    queue.SendNormal(writer);  // A leaves slot 0
-    queue.Add("$C?");          // C takes slot 0 with identifier 2
+    queue.SendNormal(writer); // A leaves slot 0
+    queue.Add("$C?");         // C takes slot 0 with identifier 2
     EXPECT_EQ(waitingId("$C?"), 2);
     writer.confirmed = false;
     writer.written.clear();
@@ -96,7 +98,8 @@ TEST_F(SendBufferTest, IdentifiersRestartAtZeroOnceDrained) {
 }
 
 TEST_F(SendBufferTest, TheThirtyFirstTextIsDropped) {
-    for (int i = 0; i < 30; ++i) EXPECT_TRUE(queue.Add("$TIM," + std::to_string(i) + "?"));
+    for (int i = 0; i < 30; ++i)
+        EXPECT_TRUE(queue.Add("$TIM," + std::to_string(i) + "?"));
     EXPECT_FALSE(queue.Add("$TIM,30?"));
     EXPECT_EQ(queue.RemainCount(), 30);
     EXPECT_EQ(waitingId("$TIM,30?"), -100);
@@ -116,7 +119,8 @@ TEST_F(SendBufferTest, RefusedWhileNotConnectedOrWithoutDollar) {
 
 TEST_F(SendBufferTest, MoreThanOneHundredUnconfirmedWritesFreezeTheQueueAndLoseTheHoop) {
     queue.Add("$TIM,88?");
-    for (int i = 0; i < 100; ++i) queue.SendNormal(writer);
+    for (int i = 0; i < 100; ++i)
+        queue.SendNormal(writer);
     EXPECT_EQ(errorCount, 100);
     EXPECT_EQ(status, 2);
     queue.SendNormal(writer);
@@ -126,11 +130,12 @@ TEST_F(SendBufferTest, MoreThanOneHundredUnconfirmedWritesFreezeTheQueueAndLoseT
 
     writer.written.clear();
     writer.confirmed = true;
-    for (int i = 0; i < 5; ++i) queue.SendNormal(writer);
-    EXPECT_TRUE(writer.written.empty());  // frozen, however many wait
-    EXPECT_EQ(queue.RemainCount(), 1);    // the text stays for later
+    for (int i = 0; i < 5; ++i)
+        queue.SendNormal(writer);
+    EXPECT_TRUE(writer.written.empty()); // frozen, however many wait
+    EXPECT_EQ(queue.RemainCount(), 1);   // the text stays for later
 
-    errorCount = 0;  // the count is reset elsewhere
+    errorCount = 0; // the count is reset elsewhere
     queue.SendNormal(writer);
     EXPECT_EQ(writer.written, (std::vector<std::string>{"$TIM,88?"}));
 }
@@ -171,4 +176,4 @@ TEST_F(SendBufferTest, ClearRepeatFreesOnlySlotsSetAsideForARepeat) {
     EXPECT_EQ(pool[0].nStage, 1);
 }
 
-}  // namespace
+} // namespace

@@ -16,11 +16,13 @@ protected:
     }
     // Initialised, connected to the hoop and subscribed, callbacks drained.
     void connect() {
-        central.initialize(true, false, [] {}, nullptr);
+        central.initialize(
+            true, false, [] {}, nullptr);
         central.connectToPeripheral(hoop().config().address, nullptr, nullptr, nullptr, nullptr);
         central.subscribeCharacteristicWithDeviceAddress(
-            hoop().config().address, "0000FEE9-0000-1000-8000-00805F9B34FB", "D44BC439-ABFD-45A2-B575-925416129601",
-            nullptr, [this](const std::string&, const std::string&, const ble::Bytes& v) {
+            hoop().config().address, "0000FEE9-0000-1000-8000-00805F9B34FB",
+            "D44BC439-ABFD-45A2-B575-925416129601", nullptr,
+            [this](const std::string&, const std::string&, const ble::Bytes& v) {
                 notifications.emplace_back(v.begin(), v.end());
             });
         advance(0.001);
@@ -41,7 +43,8 @@ protected:
 
 TEST_F(SimCentralTest, CallbacksComeFromPollNeverFromTheCall) {
     bool ready = false;
-    central.initialize(true, false, [&] { ready = true; }, nullptr);
+    central.initialize(
+        true, false, [&] { ready = true; }, nullptr);
     EXPECT_FALSE(ready);
     central.poll();
     EXPECT_TRUE(ready);
@@ -57,33 +60,34 @@ TEST_F(SimCentralTest, CallbacksComeFromPollNeverFromTheCall) {
 TEST_F(SimCentralTest, DiscoveryReportsTheShortServiceFormAndMixedCaseCharacteristics) {
     central.initialize(true, false, nullptr, nullptr);
     std::vector<std::pair<std::string, std::string>> seen;
-    central.connectToPeripheral(hoop().config().address, nullptr, nullptr,
-                                [&](const std::string&, const std::string& s, const std::string& c) {
-                                    seen.emplace_back(s, c);
-                                },
-                                nullptr);
+    central.connectToPeripheral(
+        hoop().config().address, nullptr, nullptr,
+        [&](const std::string&, const std::string& s, const std::string& c) { seen.emplace_back(s, c); },
+        nullptr);
     central.poll();
-    EXPECT_NE(std::find(seen.begin(), seen.end(),
-                        std::make_pair(std::string("FEE9"), std::string("D44BC439-abfd-45A2-b575-925416129600"))),
-              seen.end());
-    EXPECT_NE(std::find(seen.begin(), seen.end(),
-                        std::make_pair(std::string("FEE9"), std::string("d44bc439-ABFD-45a2-B575-925416129601"))),
-              seen.end());
-    EXPECT_GT(seen.size(), 2u);  // the generic services come too
+    EXPECT_NE(
+        std::find(seen.begin(), seen.end(),
+                  std::make_pair(std::string("FEE9"), std::string("D44BC439-abfd-45A2-b575-925416129600"))),
+        seen.end());
+    EXPECT_NE(
+        std::find(seen.begin(), seen.end(),
+                  std::make_pair(std::string("FEE9"), std::string("d44bc439-ABFD-45a2-B575-925416129601"))),
+        seen.end());
+    EXPECT_GT(seen.size(), 2u); // the generic services come too
 }
 
 TEST_F(SimCentralTest, WritesAreConfirmedAfterTheDelayAndNotAtAllOnceSwitchedOff) {
     connect();
     std::vector<std::string> confirmed;
     write("$TIM,5?", &confirmed);
-    EXPECT_EQ(hoop().currentState().time, 5);  // received at once
+    EXPECT_EQ(hoop().currentState().time, 5); // received at once
     advance(0.01);
     EXPECT_TRUE(confirmed.empty());
     advance(0.011);
     EXPECT_EQ(confirmed, (std::vector<std::string>{"D44BC439-abfd-45A2-b575-925416129600"}));
 
     write("$TIM,4?", &confirmed);
-    hoop().setPower(false);  // before its confirmation is due
+    hoop().setPower(false); // before its confirmation is due
     advance(0.1);
     write("$TIM,3?", &confirmed);
     advance(0.1);
@@ -101,7 +105,7 @@ TEST_F(SimCentralTest, WritesAreConfirmedAfterTheDelayAndNotAtAllOnceSwitchedOff
 TEST_F(SimCentralTest, NotificationsReachOnlyASubscribedCentralOfAPoweredHoop) {
     hoop().shot(2);
     connect();
-    EXPECT_TRUE(notifications.empty());  // sent before the subscription
+    EXPECT_TRUE(notifications.empty()); // sent before the subscription
     hoop().notifyRaw("#SH1!#SHO,2!");
     hoop().rim(2);
     EXPECT_TRUE(notifications.empty());
@@ -133,9 +137,9 @@ TEST_F(SimCentralTest, StoppingTheScanInsideItsCallbackEndsIt) {
 TEST_F(SimCentralTest, DisconnectAllDropsCallbacksStillQueued) {
     central.initialize(true, false, nullptr, nullptr);
     int characteristics = 0;
-    central.connectToPeripheral(hoop().config().address, nullptr, nullptr,
-                                [&](const std::string&, const std::string&, const std::string&) { ++characteristics; },
-                                nullptr);
+    central.connectToPeripheral(
+        hoop().config().address, nullptr, nullptr,
+        [&](const std::string&, const std::string&, const std::string&) { ++characteristics; }, nullptr);
     central.disconnectAll();
     central.poll();
     EXPECT_EQ(characteristics, 0);
@@ -177,7 +181,7 @@ TEST(SimulatedHoop, ShooterMakesBasketsAtItsRateAndAccuracy) {
     std::vector<std::string> events;
     hoop.addNotifySink([&](const std::string& v) { events.push_back(v); });
     hoop.setShooter(2.0, 0.75);
-    for (int i = 0; i < 80; ++i) {  // 20 s
+    for (int i = 0; i < 80; ++i) { // 20 s
         clock.advance(0.25);
         hoop.advance();
     }
@@ -185,11 +189,12 @@ TEST(SimulatedHoop, ShooterMakesBasketsAtItsRateAndAccuracy) {
     const auto made = std::count(events.begin(), events.end(), "#SHO,2!");
     EXPECT_GT(made, 20);
     EXPECT_LT(made, 40);
-    for (auto& e : events) EXPECT_TRUE(e == "#SHO,2!" || e == "#SH1!" || e == "#SH2!") << e;
+    for (auto& e : events)
+        EXPECT_TRUE(e == "#SHO,2!" || e == "#SH1!" || e == "#SH2!") << e;
     hoop.setShooter(0, 0);
     clock.advance(5);
     hoop.advance();
     EXPECT_EQ(events.size(), 40u);
 }
 
-}  // namespace
+} // namespace

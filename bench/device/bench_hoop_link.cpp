@@ -1,0 +1,141 @@
+// Costs of the hoop link against the in-process simulated hoop: one fixed
+// step with a full queue, a notification's way to its shot flag, and heap
+// allocations in a delivery pass once the pool is built.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "device/vn_ble_core.h"
+#include "engine/engine.h"
+#include "engine/scene.h"
+#include "platform/ble/sim_central.h"
+
+// Counting replacements of the global allocation functions; GCC cannot see
+// that new and delete below are a matched pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// A headless engine holding only the link, connected to the simulated hoop.
+struct Link {
+    engine::ManualClock clock;
+    engine::Engine engine{clock};
+    ble::SimCentral* sim = nullptr;
+    vn_ble_core* link = nullptr;
+
+    bool connect() {
+        auto central = std::make_unique<ble::SimCentral>(clock, [](std::string_view) {});
+        sim = central.get();
+        link = &engine.addComponent<vn_ble_core>(std::move(central));
+        if (!engine.startWithScene(std::make_unique<engine::Scene>(), nullptr)) return false;
+        for (int i = 0; i < 150 && link->g_n_BluetoothConnect != 1; ++i)
+            frame();
+        for (int i = 0; i < 30; ++i)
+            frame();
+        return link->g_n_BluetoothConnect == 1;
+    }
+    void frame() {
+        clock.advance(1.0 / 30);
+        engine.frame();
+    }
+    // Fills every free slot; the texts fit a short string, so this allocates nothing.
+    void fill() {
+        while (link->Get_RemainCount() < 30)
+            link->SBuff_Add("$SCO,2,27?");
+    }
+};
+
+// One fixed step of the link with 30 texts waiting, then the central's
+// delivery of what the step wrote. Arg 0: the hoop confirms (the pass ends at
+// the first confirmed text); arg 1: the hoop is silent, every text is written.
+void BM_FixedStepWith30TextsWaiting(benchmark::State& state) {
+    Link app;
+    if (!app.connect()) {
+        state.SkipWithError("the hoop did not connect");
+        return;
+    }
+    const bool silent = state.range(0) == 1;
+    if (silent) app.sim->hoop().setPower(false);
+    int64_t writes = 0;
+    for (auto _ : state) {
+        app.fill();
+        app.link->g_nErrorCount = 0; // never frozen
+        const int64_t before = app.sim->hoop().currentState().writes + app.link->g_nErrorCount;
+        app.clock.advance(0.02);
+        app.link->FixedUpdate();
+        app.sim->poll();
+        writes += silent ? app.link->g_nErrorCount : app.sim->hoop().currentState().writes - before;
+    }
+    state.counters["writes_per_step"] =
+        benchmark::Counter(static_cast<double>(writes) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_FixedStepWith30TextsWaiting)->Arg(0)->Arg(1);
+
+// From the hoop's notification to the raised shot flag, in whole frames of
+// 1/30 s: the work per event, and the app time it takes.
+void BM_NotificationToRaisedFlag(benchmark::State& state) {
+    Link app;
+    if (!app.connect()) {
+        state.SkipWithError("the hoop did not connect");
+        return;
+    }
+    int64_t frames = 0;
+    for (auto _ : state) {
+        app.sim->hoop().shot(2);
+        do {
+            app.frame();
+            ++frames;
+        } while (!app.link->g_b_Shot2_Hit && frames < (int64_t{1} << 40));
+        app.link->g_b_Shot2_Hit = false;
+    }
+    state.counters["app_ms_per_event"] = benchmark::Counter(1000.0 / 30.0 * static_cast<double>(frames) /
+                                                            static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_NotificationToRaisedFlag);
+
+// Heap allocations in one delivery pass and the delivery of its write
+// confirmation, once the pool is built; the texts are put in before counting.
+void BM_DeliveryPassAllocations(benchmark::State& state) {
+    Link app;
+    if (!app.connect()) {
+        state.SkipWithError("the hoop did not connect");
+        return;
+    }
+    for (int i = 0; i < 200; ++i) { // let the lists reach their working size
+        app.fill();
+        app.clock.advance(0.02);
+        app.link->SBuff_Send_Normal();
+        app.sim->poll();
+    }
+    long counted = 0;
+    for (auto _ : state) {
+        app.fill();
+        app.link->g_nErrorCount = 0;
+        app.clock.advance(0.02);
+        const long before = g_allocations.load(std::memory_order_relaxed);
+        app.link->SBuff_Send_Normal();
+        app.sim->poll();
+        counted += g_allocations.load(std::memory_order_relaxed) - before;
+    }
+    state.counters["allocs_per_pass"] =
+        benchmark::Counter(static_cast<double>(counted) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_DeliveryPassAllocations);
+
+} // namespace

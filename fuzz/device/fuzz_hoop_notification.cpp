@@ -1,0 +1,63 @@
+// Feeds arbitrary bytes as one notification value, both to the pure event
+// search and through the whole hoop link (simulated hoop, engine frames).
+// Besides not crashing: decoding never changes which event is found, and the
+// link raises exactly the flag of the last event of the search order.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "device/hoop_protocol.h"
+#include "device/vn_ble_core.h"
+#include "engine/engine.h"
+#include "engine/scene.h"
+#include "platform/ble/sim_central.h"
+
+namespace {
+
+struct Link {
+    engine::ManualClock clock;
+    engine::Engine engine{clock};
+    ble::SimCentral* sim = nullptr;
+    vn_ble_core* link = nullptr;
+
+    Link() {
+        auto central = std::make_unique<ble::SimCentral>(clock, [](std::string_view) {});
+        sim = central.get();
+        link = &engine.addComponent<vn_ble_core>(std::move(central));
+        if (!engine.startWithScene(std::make_unique<engine::Scene>(), nullptr)) std::abort();
+        for (int i = 0; i < 120 && link->g_n_BluetoothConnect != 1; ++i)
+            frame();
+        if (link->g_n_BluetoothConnect != 1) std::abort();
+    }
+    void frame() {
+        clock.advance(1.0 / 30);
+        engine.frame();
+        engine.log().takeNew();
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::string_view found = hoop::FindEventText(bytes);
+    const std::string text = hoop::DecodeUtf8(bytes);
+    if (hoop::FindEventText(text) != found) std::abort();
+    if (hoop::LogSafe(text).size() > 160 * 4 + 32) std::abort();
+
+    static Link app;
+    vn_ble_core& l = *app.link;
+    l.g_b_Shot1_Hit = l.g_b_Shot2_Hit = l.g_b_Shot1_Vib = l.g_b_Shot2_Vib = false;
+    app.sim->hoop().notifyRaw(std::string(bytes));
+    app.frame();
+    app.frame();
+    const hoop::ShotEvent want = hoop::EventForText(found);
+    if (l.g_b_Shot1_Hit != (want == hoop::ShotEvent::Shot1Hit) ||
+        l.g_b_Shot2_Hit != (want == hoop::ShotEvent::Shot2Hit) ||
+        l.g_b_Shot1_Vib != (want == hoop::ShotEvent::Shot1Vib) ||
+        l.g_b_Shot2_Vib != (want == hoop::ShotEvent::Shot2Vib))
+        std::abort();
+    return 0;
+}
