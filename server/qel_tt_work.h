@@ -1,11 +1,29 @@
 // qel_tt_work: the Twitter glue: sign-in state, friends and sharing.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "engine/component.h"
 #include "engine/inspector.h"
 
+struct cls_friends {
+    std::string sID; // Twitter id
+    std::string sName;
+    int nAppUser = 0;
+};
+
 struct qel_tt_work_static {
     int g_n_login = -1;  // 50: signed in and checked with the app's server
+    // The signed-in Twitter user.
+    std::string g_str_User_ID = "123";
+    std::string g_str_User_Name;
+    std::string g_str_email;
+    std::string g_str_location;
+    std::string g_str_gender;
+    // One-shot request to the Twitter client: fetch the followers.
+    bool g_b_FollowerRequest = false;
+    std::vector<cls_friends> g_lis_friends;
 };
 
 class qel_tt_work : public engine::Component, public qel_tt_work_static {

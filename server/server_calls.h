@@ -1,0 +1,54 @@
+// Shared pieces of vn_core's endpoint routines (used by the server/ sources
+// only): reading a reply and the widgets the replies write, found by name.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/vn_core.h"
+#include "engine/engine.h"
+#include "engine/widgets.h"
+#include "platform/http/http_client.h"
+#include "server/reply_reader.h"
+
+namespace server_calls {
+
+using platform::http::Form;
+
+// The body of a completed exchange; a log line and "" when it failed.
+inline std::string body(vn_core& c, std::string_view script, const platform::http::Reply& r) {
+    if (!r.ok) {
+        c.log("server " + std::string(script) + " failed: " + r.error);
+        return {};
+    }
+    return r.body;
+}
+
+// True when the reply carries the marker; a log line for a reply that
+// came but is not recognised.
+inline bool marked(vn_core& c, std::string_view script, std::string_view text, std::string_view marker) {
+    if (server::hasMarker(text, marker)) return true;
+    if (!text.empty())
+        c.log("server " + std::string(script) + ": no " + std::string(marker) + " in reply \"" +
+              std::string(text.substr(0, 80)) + "\"");
+    return false;
+}
+
+// The records of a reply, with a log line when reading stopped early.
+inline std::vector<server::ReplyRecord> records(vn_core& c, std::string_view script, std::string_view text,
+                                                const std::vector<size_t>& integerChildren = {}) {
+    auto rr = server::readRecords(text, integerChildren);
+    if (!rr.problem.empty()) c.log("server " + std::string(script) + " reply dropped from " + rr.problem);
+    return std::move(rr.records);
+}
+
+template <class T> T* widget(vn_core& c, std::string_view name) {
+    return c.engine().hasScene() ? c.engine().scene().findAs<T>(name) : nullptr;
+}
+
+inline void setText(vn_core& c, std::string_view name, const std::string& text) {
+    if (auto* t = widget<engine::Text>(c, name)) t->text = text;
+}
+
+} // namespace server_calls

@@ -1,0 +1,246 @@
+// The HTTP client against real servers on loopback.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
+#include "engine/engine.h"
+#include "platform/http/http_client.h"
+
+using namespace platform::http;
+using namespace std::chrono_literals;
+
+namespace {
+
+class TestServer {
+public:
+    TestServer() {
+        port_ = srv.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { srv.listen_after_bind(); });
+        while (!srv.is_running())
+            std::this_thread::sleep_for(1ms);
+    }
+    ~TestServer() {
+        srv.stop();
+        thread_.join();
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
+    httplib::Server srv;
+
+private:
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// Drives the client the way the frame loop does until the reply is there.
+Reply pump(HttpClient& c, PendingReply& p) {
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!p.done() && std::chrono::steady_clock::now() < deadline) {
+        c.waitForProgress(0.05);
+        c.poll();
+    }
+    EXPECT_TRUE(p.done());
+    return p.peek();
+}
+
+// A port on loopback with nothing listening.
+int closedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+} // namespace
+
+TEST(FormEncoding, OrderedFieldsAndEscaping) {
+    EXPECT_EQ(encodeForm({{"username", "dXNlcg=="}, {"a", "x y&z"}, {"hash", "ab-._~"}}),
+              "username=dXNlcg%3D%3D&a=x%20y%26z&hash=ab-._~");
+    EXPECT_EQ(encodeForm({{"b", "+/"}, {"a", "\xC3\xA9"}, {"e", ""}}), "b=%2B%2F&a=%C3%A9&e=");
+    EXPECT_EQ(encodeForm({}), "");
+}
+
+TEST(HttpClient, PostSendsTheFormAndCompletesWithStatusAndBody) {
+    TestServer s;
+    std::string seenType, seenBody;
+    s.srv.Post("/app_db/vornet/x.php", [&](const httplib::Request& req, httplib::Response& res) {
+        seenType = req.get_header_value("Content-Type");
+        seenBody = req.body;
+        res.set_content("<r>POSTSCORE</r>", "text/html");
+    });
+    s.srv.Get("/missing.png", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content("404 Not Found", "text/plain");
+    });
+    HttpClient c;
+    auto p = c.post(s.url("/app_db/vornet/x.php"), {{"GID", "12"}, {"last", "-99"}, {"hash", "ff"}});
+    EXPECT_TRUE(c.inFlight());
+    Reply r = pump(c, p);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "<r>POSTSCORE</r>");
+    EXPECT_EQ(seenType, "application/x-www-form-urlencoded");
+    EXPECT_EQ(seenBody, "GID=12&last=-99&hash=ff");
+
+    auto g = c.get(s.url("/missing.png"));
+    r = pump(c, g);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.status, 404);
+    EXPECT_EQ(r.body, "404 Not Found");
+    EXPECT_EQ(c.pending(), 0u);
+    EXPECT_FALSE(c.inFlight());
+}
+
+TEST(HttpClient, MultipartUploadCarriesOneFilePart) {
+    TestServer s;
+    std::string name, file, content;
+    s.srv.Post("/up", [&](const httplib::Request& req, httplib::Response& res) {
+        if (req.has_file("file")) {
+            auto f = req.get_file_value("file");
+            name = f.name;
+            file = f.filename;
+            content = f.content;
+        }
+        res.set_content("ok", "text/plain");
+    });
+    HttpClient c;
+    auto p =
+        c.postMultipart(s.url("/up"), {}, {"file", "12.png", "image/png", std::string("\x89PNG\0\1", 6)});
+    Reply r = pump(c, p);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(name, "file");
+    EXPECT_EQ(file, "12.png");
+    EXPECT_EQ(content, std::string("\x89PNG\0\1", 6));
+}
+
+TEST(HttpClient, SeveralRequestsInFlightAtOnce) {
+    TestServer s;
+    std::mutex m;
+    std::condition_variable cv;
+    int arrived = 0;
+    // Each handler waits until all three requests have reached the server,
+    // which only happens when the client runs them side by side.
+    s.srv.Post("/slow", [&](const httplib::Request& req, httplib::Response& res) {
+        std::unique_lock lock(m);
+        ++arrived;
+        cv.notify_all();
+        bool all = cv.wait_for(lock, 3s, [&] { return arrived >= 3; });
+        res.set_content(all ? req.body : "alone", "text/plain");
+    });
+    HttpClient c;
+    auto a = c.post(s.url("/slow"), {{"n", "1"}});
+    auto b = c.post(s.url("/slow"), {{"n", "2"}});
+    auto d = c.post(s.url("/slow"), {{"n", "3"}});
+    EXPECT_EQ(c.pending(), 3u);
+    EXPECT_EQ(pump(c, a).body, "n=1");
+    EXPECT_EQ(pump(c, b).body, "n=2");
+    EXPECT_EQ(pump(c, d).body, "n=3");
+}
+
+TEST(HttpClient, FailuresCompleteWithAnError) {
+    // Refused.
+    {
+        HttpClient c;
+        auto p = c.post("http://127.0.0.1:" + std::to_string(closedPort()) + "/x", {{"a", "b"}});
+        Reply r = pump(c, p);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_TRUE(r.body.empty());
+    }
+    // Reset: the peer accepts and closes without a reply.
+    {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        socklen_t len = sizeof a;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+        ::listen(fd, 1);
+        std::thread closer([fd] {
+            int cfd = ::accept(fd, nullptr, nullptr);
+            if (cfd >= 0) ::close(cfd);
+        });
+        HttpClient c;
+        auto p = c.post("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/x", {{"a", "b"}});
+        Reply r = pump(c, p);
+        closer.join();
+        ::close(fd);
+        EXPECT_FALSE(r.ok);
+    }
+    // Time-out and an oversized body.
+    {
+        TestServer s;
+        s.srv.Get("/hang", [](const httplib::Request&, httplib::Response& res) {
+            std::this_thread::sleep_for(600ms);
+            res.set_content("late", "text/plain");
+        });
+        s.srv.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(4096, 'x'), "text/plain");
+        });
+        Limits limits;
+        limits.totalTimeoutMs = 200;
+        limits.maxBodyBytes = 1024;
+        HttpClient c(limits);
+        auto slow = c.get(s.url("/hang"));
+        auto big = c.get(s.url("/big"));
+        EXPECT_FALSE(pump(c, slow).ok);
+        Reply r = pump(c, big);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.error, "response body too large");
+    }
+    // Only http and https addresses are fetched.
+    {
+        HttpClient c;
+        auto p = c.get("file:///etc/hostname");
+        EXPECT_FALSE(pump(c, p).ok);
+    }
+}
+
+namespace {
+engine::Routine fetch(HttpClient& c, std::string url, std::string* out, int* frameSeen, engine::Engine& e) {
+    Form form;
+    form.push_back({"k", "v"});
+    auto reply = co_await c.post(url, form);
+    *out = reply.ok ? reply.body : "error: " + reply.error;
+    *frameSeen = e.time().frameCount;
+}
+} // namespace
+
+TEST(HttpClient, RoutineAwaitsTheReplyAcrossFrames) {
+    TestServer s;
+    s.srv.Post("/e", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.body, "text/plain");
+    });
+    engine::ManualClock clock;
+    engine::Engine e(clock);
+    HttpClient c;
+    e.addIoSource(&c);
+    std::string out;
+    int frame = -1;
+    e.StartCoroutine(fetch(c, s.url("/e"), &out, &frame, e));
+    EXPECT_TRUE(e.ioInFlight());
+    for (int i = 0; i < 200 && out.empty(); ++i) {
+        e.waitForIo(0.05);
+        clock.advance(1.0 / 30);
+        e.frame();
+    }
+    EXPECT_EQ(out, "k=v");
+    EXPECT_GE(frame, 1);
+    EXPECT_FALSE(e.ioInFlight());
+    e.removeIoSource(&c);
+}

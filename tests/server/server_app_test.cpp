@@ -1,0 +1,166 @@
+// Whole apps against the stand-in web server on loopback.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/http/http_client.h"
+#include "server_fixture.h"
+
+namespace {
+
+void registerAccount(ServerApp& t, const std::string& name, const std::string& password) {
+    auto& c = t.core();
+    c.g_str_Username = name;
+    c.g_str_Password = password;
+    c.g_str_Email = name + "@example.com";
+    c.g_str_Country = "Singapore";
+    c.g_str_Gender = "Male";
+    c.g_str_Birthday = "1-1-1990";
+    ASSERT_TRUE(t.run(c.Post_Register()));
+}
+
+void registerNew(ServerApp& t, const std::string& name, const std::string& password) {
+    registerAccount(t, name, password);
+    ASSERT_GT(t.core().g_str_GID.size(), 3u) << t.logText();
+}
+
+bool logon(ServerApp& t, const std::string& name, const std::string& password) {
+    auto& c = t.core();
+    c.g_str_Username = name;
+    c.g_str_Password = password;
+    EXPECT_TRUE(t.run(c.Post_Login()));
+    return c.g_str_GID.size() > 3;
+}
+
+TEST(ServerApp, RegisterLogonAndTheHeartbeatKeepsServerTime) {
+    auto web = startWebServer();
+    TempDir dir;
+    {
+        ServerApp t(dir.path(), web->root());
+        registerNew(t, "alice", "pw-alice");
+        EXPECT_EQ(t.core().g_str_Menu_Cur, "3");
+    }
+    TempDir dir2;
+    ServerApp t(dir2.path(), web->root());
+    auto& c = t.core();
+    ASSERT_TRUE(logon(t, "alice", "pw-alice"));
+    EXPECT_EQ(c.g_str_Menu_Cur, "3");
+    EXPECT_EQ(c.g_str_Country, "Singapore");
+
+    // The frame work sends the heartbeat by itself about every 2.5 s.
+    for (int i = 0; i < 200 && c.g_l_sec_TimeInServerFrom2016 == 0; ++i) {
+        t.eng().waitForIo(0.02);
+        t.frames(1);
+    }
+    EXPECT_GT(c.g_l_sec_TimeInServerFrom2016, 0);
+    EXPECT_EQ(c.g_n_NetStatus, 1);
+    EXPECT_NEAR(static_cast<double>(c.g_l_Time2ServerDelta),
+                static_cast<double>(c.LocalSecondsSinceYear1() - c.g_l_sec_TimeInServerFrom2016), 2);
+    EXPECT_GT(c.g_n_LastOnlineDate, 0);
+    EXPECT_NE(t.logText().find("send2server Get_Training"), std::string::npos);
+}
+
+TEST(ServerApp, WrongPasswordAndTakenNameAreRefused) {
+    auto web = startWebServer();
+    TempDir dir;
+    ServerApp t(dir.path(), web->root());
+    registerNew(t, "bob", "bob-right");
+    const std::string gid = t.core().g_str_GID;
+    ASSERT_GT(gid.size(), 3u);
+
+    TempDir dir2;
+    ServerApp other(dir2.path(), web->root());
+    EXPECT_FALSE(logon(other, "bob", "bob-wrong"));
+    EXPECT_EQ(other.text("logpage_tex_msg"), "Username or password isn't correct");
+
+    registerAccount(other, "bob", "bob-another");
+    EXPECT_EQ(other.core().g_str_GID, "");
+    if (auto* label = other.widget<engine::Text>("pgAcc_tex_username")) {
+        EXPECT_EQ(label->text, " Username is existing.");
+    }
+}
+
+TEST(ServerApp, AnAccountWithARecentHeartbeatIsStillInUse) {
+    auto web = startWebServer();
+    TempDir dir;
+    ServerApp first(dir.path(), web->root());
+    registerNew(first, "carol", "carol-pw");
+    ASSERT_TRUE(first.run(first.core().Post_UpdateTime()));
+    ASSERT_GT(first.core().g_l_sec_TimeInServerFrom2016, 0) << first.logText();
+
+    TempDir dir2;
+    ServerApp second(dir2.path(), web->root());
+    EXPECT_FALSE(logon(second, "carol", "carol-pw"));
+    EXPECT_EQ(second.text("logpage_tex_msg"), "The account is still in use. Please wait for 15 seconds.");
+
+    // After a logout the account is free at once.
+    ASSERT_TRUE(first.run(first.core().Post_Logout()));
+    EXPECT_TRUE(logon(second, "carol", "carol-pw"));
+}
+
+TEST(ServerApp, ServerDownCompletesRequestsWithAnErrorAndChangesNothing) {
+    auto web = startWebServer();
+    TempDir dir;
+    ServerApp t(dir.path(), web->root());
+    auto& c = t.core();
+    registerNew(t, "dave", "dave-pw");
+    ASSERT_TRUE(t.run(c.Post_UpdateTime()));
+    const int64_t serverNow = c.g_l_sec_TimeInServerFrom2016;
+    const int64_t delta = c.g_l_Time2ServerDelta;
+
+    c.Http().closeIdleConnections(1.0); // else the server's stop waits for the kept connection
+    web->stop();
+    EXPECT_TRUE(t.run(c.Post_UpdateTime()));
+    EXPECT_TRUE(t.run(c.Post_Login()));
+    EXPECT_EQ(c.g_l_sec_TimeInServerFrom2016, serverNow);
+    EXPECT_EQ(c.g_l_Time2ServerDelta, delta);
+    EXPECT_NE(t.logText().find("postupdatetime_T5.php failed"), std::string::npos);
+    t.frames(30); // the app keeps running
+
+    // Back on the same address with its data.
+    ASSERT_TRUE(web->start());
+    EXPECT_TRUE(t.run(c.Post_UpdateTime()));
+    EXPECT_GE(c.g_l_sec_TimeInServerFrom2016, serverNow);
+}
+
+} // namespace
+
+namespace {
+
+int peerCommand(TestApp& t, std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const engine::Command* cmd = t.eng().commands().find("peer");
+    if (!cmd) return -1;
+    engine::CommandContext ctx{out, err, args, ""};
+    return (*cmd)(ctx);
+}
+
+TEST(EmbeddedWebServer, RunsWhenNoBasesAreConfiguredAndCanBeSwitchedOffAndOn) {
+    TempDir dir;
+    ServerApp t(dir.path(), "");
+    const std::string base = t.core().config().serverBaseProd;
+    EXPECT_EQ(base.rfind("http://127.0.0.1:", 0), 0u) << base;
+    EXPECT_EQ(t.core().config().serverBaseDev, base);
+    registerNew(t, "erin", "erin-pw");
+
+    EXPECT_EQ(peerCommand(t, {"webserver", "off"}), 0);
+    EXPECT_TRUE(t.run(t.core().Post_UpdateTime()));
+    EXPECT_EQ(t.core().g_l_sec_TimeInServerFrom2016, 0);
+    EXPECT_EQ(peerCommand(t, {"webserver", "on"}), 0);
+    // Same address, same accounts.
+    EXPECT_EQ(t.core().config().serverBaseProd, base);
+    EXPECT_TRUE(t.run(t.core().Post_UpdateTime()));
+    EXPECT_GT(t.core().g_l_sec_TimeInServerFrom2016, 0);
+
+    EXPECT_EQ(peerCommand(t, {"webserver", "sideways"}), 2);
+    EXPECT_EQ(peerCommand(t, {"rooms", "off"}), 2);
+}
+
+TEST(EmbeddedWebServer, ConfiguredBasesAreUsedAsTheyAre) {
+    TempDir dir;
+    ServerApp t(dir.path(), "http://127.0.0.1:9/");
+    EXPECT_EQ(t.core().config().serverBaseProd, "http://127.0.0.1:9/");
+    EXPECT_EQ(peerCommand(t, {"webserver", "off"}), -1); // nothing to switch
+}
+
+} // namespace
