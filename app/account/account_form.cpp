@@ -1,0 +1,199 @@
+// The account form: a new registration (screen "2"), an update of the
+// logged-on account (a pop-up from the settings page), and the variant for a
+// verified mobile user who still needs an account.
+#include "app/account/account_rules.h"
+#include "app/account/form_widgets.h"
+#include "app/vn_core.h"
+#include "engine/engine.h"
+#include "platform/text/text_units.h"
+
+namespace {
+
+// Pictures of the form before a photo is picked.
+constexpr const char* kPreviewPicture = "pic/top_userphoto";
+constexpr const char* kPickerButtonPicture = "pic/button_uploadphoto";
+
+bool verifiedMobile(const std::string& msisdn) { return platform::text::unitLength(msisdn) >= 6; }
+
+// Replaces the day options by 1..N for the chosen month, keeping the chosen
+// day where the new month has it.
+void rebuildDays(engine::Dropdown* day, const engine::Dropdown* month) {
+    int remembered = day->value;
+    int n = account::daysInMonth(month->value);
+    day->ClearOptions();
+    std::vector<std::string> days;
+    for (int i = 1; i <= n; ++i)
+        days.push_back(std::to_string(i));
+    day->AddOptions(days);
+    day->value = account::keptDayOption(remembered, n);
+}
+
+// Choosing a month always brings the day options along, however it is chosen.
+void chooseMonth(engine::Dropdown* day, engine::Dropdown* month, int option) {
+    month->value = option;
+    rebuildDays(day, month);
+}
+
+} // namespace
+
+void vn_core::onVChg_Acc_Month() { rebuildDays(pgAcc_DD_Day, pgAcc_DD_Month); }
+
+void vn_core::Reg_Reset() {
+    if (g_n_UserInfoType == 0) pgAcc_IF_username->text.clear();
+    pgAcc_IF_password->text.clear();
+    pgAcc_IF_email->text.clear();
+    pgAcc_DD_Region->value = 0;
+    pgAcc_DD_Gender->value = 0;
+    account::showValid(pgAcc_tex_username, account::kUserNameLabel);
+    account::showValid(pgAcc_tex_password, account::kPasswordLabel);
+    account::showValid(pgAcc_tex_email, account::kEmailLabel);
+    pgAcc_DD_Day->value = 0;
+    chooseMonth(pgAcc_DD_Day, pgAcc_DD_Month, 0);
+    pgAcc_DD_Year->value = account::kDefaultYearOption;
+}
+
+namespace {
+// Region, gender and birthday of the logged-on account, as the update and
+// the verified-user variant show them.
+void showAccountChoices(vn_core& c) {
+    account::chooseByText(c.pgAcc_DD_Region, c.g_str_Country);
+    account::chooseByText(c.pgAcc_DD_Gender, c.g_str_Gender);
+    auto b = account::birthdayOptions(c.g_str_Birthday);
+    if (b.day) account::chooseIfPresent(c.pgAcc_DD_Day, *b.day);
+    if (b.month && *b.month < static_cast<int>(c.pgAcc_DD_Month->options.size()))
+        chooseMonth(c.pgAcc_DD_Day, c.pgAcc_DD_Month, *b.month);
+    if (b.year) account::chooseIfPresent(c.pgAcc_DD_Year, *b.year);
+}
+
+void resetPictures(vn_core& c) {
+    c.pgAcc_img_Photo->sprite = kPreviewPicture;
+    c.pgAcc_img_Photo->texture.reset();
+    c.pgAcc_btn_ImgPicker->sprite = kPickerButtonPicture;
+}
+
+// The fields a verified mobile user does not use; the other forms show them.
+void showPasswordAndEmail(vn_core& c, bool on) {
+    c.pgAcc_IF_password->SetActive(on);
+    c.pgAcc_tex_password->SetActive(on);
+    c.pgAcc_IF_email->SetActive(on);
+    c.pgAcc_tex_email->SetActive(on);
+}
+} // namespace
+
+void vn_core::UpdateUI_Regster() {
+    Reg_Reset();
+    showPasswordAndEmail(*this, true);
+    pgAcc_btn_RegUpdate->SetActive(true);
+    if (g_n_UserInfoType == 0) {
+        resetPictures(*this);
+        pgAcc_btn_Reset->SetActive(true);
+        pgAcc_IF_username->interactable = true;
+        pgAcc_btn_RegUpdate->label = "Register";
+        return;
+    }
+    pgAcc_btn_Reset->SetActive(false);
+    pgAcc_IF_username->text = g_str_Username;
+    pgAcc_IF_username->interactable = false;
+    pgAcc_IF_password->text.clear();
+    pgAcc_IF_email->text = g_str_Email;
+    pgAcc_btn_RegUpdate->label = "Update";
+    showAccountChoices(*this);
+}
+
+void vn_core::PrepareAccountFormForRegistration() {
+    UpdateUI_Regster();
+    pgAcc_btn_Reset->SetActive(true);
+}
+
+void vn_core::sFactr_CreateAccount_Init() {
+    Reg_Reset();
+    resetPictures(*this);
+    pgAcc_btn_Reset->SetActive(false);
+    pgAcc_IF_username->interactable = true;
+    pgAcc_IF_username->text = g_str_Username;
+    account::showValid(pgAcc_tex_username, account::kDisplayNameLabel);
+    showPasswordAndEmail(*this, false);
+    pgAcc_btn_RegUpdate->label = "Update";
+    pgAcc_btn_RegUpdate->SetActive(true);
+    showAccountChoices(*this);
+    gobj_panel_create_account->SetActive(true);
+}
+
+void vn_core::onClick_Set_Account() {
+    g_n_UserInfoType = 1;
+    if (!verifiedMobile(g_str_sfactr_MSISDN))
+        UpdateUI_Regster();
+    else
+        sFactr_CreateAccount_Init();
+    gobj_panel_create_account->SetActive(true);
+}
+
+void vn_core::Reg_Info_Update() {
+    g_str_Username = pgAcc_IF_username->text;
+    g_str_Password = pgAcc_IF_password->text;
+    g_str_Email = pgAcc_IF_email->text;
+    g_str_Country = account::chosenText(pgAcc_DD_Region);
+    g_str_Gender = account::chosenText(pgAcc_DD_Gender);
+
+    if (auto problem = account::checkUserName(g_str_Username, account::Form::Account)) {
+        account::showProblem(pgAcc_tex_username, *problem);
+        return;
+    }
+    account::showValid(pgAcc_tex_username, account::kUserNameLabel);
+    if (auto problem = account::checkPassword(g_str_Password, account::Form::Account)) {
+        account::showProblem(pgAcc_tex_password, *problem);
+        return;
+    }
+    account::showValid(pgAcc_tex_password, account::kPasswordLabel);
+    if (auto problem = account::checkEmail(g_str_Email)) {
+        account::showProblem(pgAcc_tex_email, *problem);
+        return;
+    }
+    account::showValid(pgAcc_tex_email, account::kEmailLabel);
+
+    g_str_Birthday = account::birthdayText(pgAcc_DD_Day->value, pgAcc_DD_Month->value, pgAcc_DD_Year->value);
+    if (g_n_UserInfoType == 1)
+        g_b_Req_Reg_Update = true;
+    else
+        engine().StartCoroutine(Post_Register());
+}
+
+void vn_core::sFactr_Info_Update() {
+    g_str_Username = pgAcc_IF_username->text;
+    g_str_Country = account::chosenText(pgAcc_DD_Region);
+    g_str_Gender = account::chosenText(pgAcc_DD_Gender);
+    if (auto problem = account::checkUserName(g_str_Username, account::Form::Account)) {
+        account::showProblem(pgAcc_tex_username, *problem);
+        return;
+    }
+    account::showValid(pgAcc_tex_username, account::kDisplayNameLabel);
+    g_str_Birthday = account::birthdayText(pgAcc_DD_Day->value, pgAcc_DD_Month->value, pgAcc_DD_Year->value);
+    g_b_Req_sFactr_Info_Update = true;
+}
+
+void vn_core::onClick_pgAcc_RegGo() {
+    if (!verifiedMobile(g_str_sfactr_MSISDN))
+        Reg_Info_Update();
+    else
+        sFactr_Info_Update();
+}
+
+void vn_core::onClick_pgAcc_Reset() {
+    if (g_n_UserInfoType == 0) {
+        Reg_Reset();
+        return;
+    }
+    pgAcc_IF_password->text.clear();
+    account::showValid(pgAcc_tex_password, account::kPasswordLabel);
+}
+
+void vn_core::onClick_pgAcc_Exit() {
+    if (verifiedMobile(g_str_sfactr_MSISDN) && g_b_sfactr_NewUser) {
+        gobj_panel_create_account->SetActive(false);
+        g_b_sfactr_NewUser = false;
+    } else if (g_n_UserInfoType == 1) {
+        gobj_panel_create_account->SetActive(false);
+    } else {
+        g_str_Menu_Cur = "1";
+    }
+}

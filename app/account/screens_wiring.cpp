@@ -1,0 +1,149 @@
+// Binding of the account and achievement screens' widgets, their handlers,
+// and their script commands.
+#include <cmath>
+
+#include "app/vn_core.h"
+#include "engine/engine.h"
+#include "platform/text/invariant_number.h"
+
+void vn_core::BindScreens(engine::SceneBinder& b) {
+#define BIND(w) b.bind(w, #w)
+    BIND(tex_logon_infield_uname);
+    BIND(tex_logon_infield_pass);
+    BIND(tex_logon_msg);
+    BIND(logpage_tex_msg);
+    BIND(pgAcc_IF_username);
+    BIND(pgAcc_IF_password);
+    BIND(pgAcc_IF_email);
+    BIND(pgAcc_tex_username);
+    BIND(pgAcc_tex_password);
+    BIND(pgAcc_tex_email);
+    BIND(pgAcc_DD_Gender);
+    BIND(pgAcc_DD_Day);
+    BIND(pgAcc_DD_Month);
+    BIND(pgAcc_DD_Year);
+    BIND(pgAcc_btn_ImgPicker);
+    BIND(pgAcc_img_Photo);
+    BIND(pgAcc_btn_RegUpdate);
+    BIND(pgAcc_btn_Reset);
+    BIND(pgSet_btn_SndFX);
+    BIND(pgSet_btn_Music);
+    BIND(pgSet_tex_FB);
+    BIND(pgSet_btn_FB);
+    BIND(pgSet_tex_TT);
+    BIND(pgSet_btn_TT);
+    BIND(pgFriend_InputMobileNum);
+    BIND(pgAch_btn_SelAch);
+    BIND(pgAch_btn_SelProfile);
+    BIND(pgAch_img_ProfilePic);
+    BIND(pgAch_tex_ProfileTitle);
+    BIND(pgAch_tex_ProfileDetail);
+    BIND(pgAch_list);
+#undef BIND
+}
+
+void vn_core::RegisterScreenHandlers(engine::Handlers& h) {
+    auto on = [&](const char* name, void (vn_core::*fn)()) {
+        h.add(name, [this, fn](const engine::Event&) { (this->*fn)(); });
+    };
+    // Logon form.
+    on("onLogon_Go", &vn_core::onLogon_Go);
+    on("onClick_lgo_reset", &vn_core::Login_Reset);
+    on("onClick_ReturnFromLgnToHome", &vn_core::onClick_ReturnFromLgnToHome);
+    on("TT_Logon", &vn_core::TT_Logon);
+    // Account form.
+    on("onClick_pgAcc_RegGo", &vn_core::onClick_pgAcc_RegGo);
+    on("onClick_pgAcc_Reset", &vn_core::onClick_pgAcc_Reset);
+    on("onClick_pgAcc_Exit", &vn_core::onClick_pgAcc_Exit);
+    on("onVChg_Acc_Month", &vn_core::onVChg_Acc_Month);
+    // Settings pop-up.
+    on("onClick_Set_Snd", &vn_core::onClick_Set_Snd);
+    on("onClick_Set_Music", &vn_core::onClick_Set_Music);
+    on("onClick_Set_Account", &vn_core::onClick_Set_Account);
+    on("onClick_Set_Logout", &vn_core::onClick_Set_Logout);
+    on("onClick_Set_ExitGame", &vn_core::onClick_Set_ExitGame);
+    // Lost panels.
+    on("onClick_NETDIS_Quit", &vn_core::onClick_NETDIS_Quit);
+    on("onClick_BLEDIS_Logout", &vn_core::onClick_BLEDIS_Logout);
+    // Invite friend.
+    on("onclick_OpenInviteFriendPanel", &vn_core::onclick_OpenInviteFriendPanel);
+    on("onclick_InviteFriendReturn", &vn_core::onclick_InviteFriendReturn);
+    on("onClick_InviteFriendReset", &vn_core::onClick_InviteFriendReset);
+    on("onClick_InviteFriend", &vn_core::onClick_InviteFriend);
+    // Achievements.
+    on("onClick_pgMain_ACH", &vn_core::onClick_pgMain_ACH);
+    on("onClick_GRes_Ach", &vn_core::onClick_GRes_Ach);
+    on("onClick_pgAch_SelAch", &vn_core::onClick_pgAch_SelAch);
+    on("onClick_pgAch_SelProfile", &vn_core::onClick_pgAch_SelProfile);
+}
+
+namespace {
+bool colorByName(const std::string& name, engine::Color& out) {
+    struct Named {
+        const char* name;
+        engine::Color color;
+    };
+    static const Named kNames[] = {{"yellow", engine::Color::yellow()}, {"black", engine::Color::black()},
+                                   {"white", engine::Color::white()},   {"gray", engine::Color::gray()},
+                                   {"red", engine::Color::red()},       {"green", engine::Color::green()}};
+    for (const auto& n : kNames)
+        if (name == n.name) {
+            out = n.color;
+            return true;
+        }
+    return false;
+}
+
+bool sameColor(const engine::Color& a, const engine::Color& b) {
+    auto near = [](float x, float y) { return std::fabs(x - y) < 0.002f; };
+    return near(a.r, b.r) && near(a.g, b.g) && near(a.b, b.b) && near(a.a, b.a);
+}
+} // namespace
+
+void vn_core::StartScreens() {
+    auto& cmds = engine().commands();
+    cmds.addOperation("vn_core.Logout", [this] { Logout(); });
+    cmds.addOperation("vn_core.ACH_Profile_Update", [this] { ACH_Profile_Update(); });
+    // expect-color NAME yellow|black|white|gray|red|green: a widget's colour.
+    cmds.add("expect-color", [this](engine::CommandContext& ctx) {
+        engine::Color want;
+        if (ctx.args.size() != 2 || !colorByName(ctx.args[1], want)) {
+            ctx.err << "usage: expect-color NAME yellow|black|white|gray|red|green\n";
+            return 2;
+        }
+        engine::Widget* w = engine().scene().find(ctx.args[0]);
+        if (!w) {
+            ctx.err << "no widget \"" << ctx.args[0] << "\"\n";
+            return 2;
+        }
+        if (!sameColor(w->color, want)) {
+            ctx.err << "expected " << ctx.args[0] << " in " << ctx.args[1] << ", actual rgba(" << w->color.r
+                    << "," << w->color.g << "," << w->color.b << "," << w->color.a << ")\n";
+            return 1;
+        }
+        return 0;
+    });
+    // expect-ach-row INDEX shown|hidden: the medal of a row of the achievement list.
+    cmds.add("expect-ach-row", [this](engine::CommandContext& ctx) {
+        auto index = ctx.args.size() == 2 ? platform::text::parseIntStrict(ctx.args[0]) : std::nullopt;
+        if (!index || (ctx.args[1] != "shown" && ctx.args[1] != "hidden")) {
+            ctx.err << "usage: expect-ach-row INDEX shown|hidden\n";
+            return 2;
+        }
+        engine::Widget* row = pgAch_list->RowFor(*index);
+        auto* award = row ? row->childAs<engine::Image>("AwardPic") : nullptr;
+        if (!award) {
+            ctx.err << "the achievement list has no row " << *index << "\n";
+            return 2;
+        }
+        bool want = ctx.args[1] == "shown";
+        if (award->activeSelf() != want) {
+            ctx.err << "expected achievement row " << *index << " medal " << ctx.args[1] << ", actual "
+                    << (award->activeSelf() ? "shown" : "hidden") << "\n";
+            return 1;
+        }
+        return 0;
+    });
+    // The day options follow the month the scene starts with.
+    onVChg_Acc_Month();
+}

@@ -1,0 +1,144 @@
+// The settings pop-up: its refresh, the sound and music switches, logout and
+// exit; and the ways out of the network-lost and hoop-lost panels, which log
+// out too.
+#include "app/vn_core.h"
+#include "device/vn_ble_core.h"
+#include "engine/engine.h"
+#include "modes/vn_sfx_music.h"
+#include "server/qel_fb_work.h"
+#include "server/qel_tt_work.h"
+
+namespace {
+constexpr const char* kSwitchOn = "btn/button_on";
+constexpr const char* kSwitchOff = "btn/button_off";
+constexpr const char* kBarConnected = "btn/button_bar_3w";
+constexpr const char* kBarDisconnected = "btn/button_bar_4w";
+constexpr const char* kPreviewPicture = "pic/top_userphoto";
+constexpr const char* kPickerButtonPicture = "pic/button_uploadphoto";
+
+void showLinkRow(engine::Text* text, engine::Button* button, bool connected) {
+    text->text = connected ? "Connected" : "Disconnected";
+    button->sprite = connected ? kBarConnected : kBarDisconnected;
+}
+
+// Both social glues back to signed out.
+void socialLogout(engine::Engine& eng) {
+    if (auto* fb = eng.component<qel_fb_work>()) fb->g_n_login = 0;
+    if (auto* tt = eng.component<qel_tt_work>()) tt->g_n_login = 0;
+}
+} // namespace
+
+void vn_core::Setting_Menu_Update() {
+    pgSet_btn_SndFX->sprite = g_n_SoundPlayAllow == 1 ? kSwitchOn : kSwitchOff;
+    pgSet_btn_Music->sprite = g_n_MusicPlayAllow == 1 ? kSwitchOn : kSwitchOff;
+    auto* fb = engine().component<qel_fb_work>();
+    auto* tt = engine().component<qel_tt_work>();
+    showLinkRow(pgSet_tex_FB, pgSet_btn_FB, fb && fb->g_n_login == 50);
+    showLinkRow(pgSet_tex_TT, pgSet_btn_TT, tt && tt->g_n_login >= 50);
+    showLinkRow(pgSet_tex_BLE, pgSet_btn_BLE, ble_ && ble_->g_n_BluetoothConnect == 2);
+}
+
+void vn_core::onClick_Set_Snd() {
+    if (g_n_SoundPlayAllow == 1) {
+        g_n_SoundPlayAllow = 0;
+        if (auto* sfx = engine().component<vn_sfx_music>()) sfx->g_nReqPlay_SFX_static = -99;
+    } else {
+        g_n_SoundPlayAllow = 1;
+    }
+    Game_Save();
+    Setting_Menu_Update();
+}
+
+void vn_core::onClick_Set_Music() {
+    auto* sfx = engine().component<vn_sfx_music>();
+    if (g_n_MusicPlayAllow == 1) {
+        g_n_MusicPlayAllow = 0;
+        if (sfx) sfx->g_nReqPlay_Music_static = -99;
+    } else {
+        g_n_MusicPlayAllow = 1;
+        if (sfx) sfx->g_nReqPlay_Music_static = sfx->g_n_LastPlayMusicID;
+    }
+    Game_Save();
+    Setting_Menu_Update();
+}
+
+void vn_core::onClick_Set_ExitGame() {
+    PlayClickSound();
+    SData_addChild(false, "Post_Logout", -99, -99, -99, "", "", "");
+    engine().services().Quit();
+}
+
+void vn_core::onClick_Set_Logout() {
+    // The pop-up set the time scale to 0; left there, the home page would
+    // stand still (no hoop link steps, no fixed steps) until the next logon.
+    gobj_panel_setting->SetActive(false);
+    engine().time().timeScale = 1;
+    Logout();
+}
+
+void vn_core::Logout() {
+    // 1. Nothing more for the hoop; any game stops.
+    if (ble_) ble_->SBuff_Reset();
+    g_nCountDownStage = 999;
+    g_f_Time = 0;
+    // 2. The logout post reads the player id now, before it is cleared.
+    engine().StartCoroutine(Post_Logout());
+    // 3. No game, no music.
+    g_n_GameMode = -1;
+    if (auto* sfx = engine().component<vn_sfx_music>()) {
+        sfx->g_nReqPlay_Music_static = -99;
+        sfx->g_n_LastPlayMusicID = 0;
+    }
+    // 4, 5.
+    g_str_Menu_Cur = "0";
+    g_str_GID.clear();
+    socialLogout(engine());
+    // 6. The earned achievements and the picture go with the account.
+    g_lis_AchieveDoneUser.clear();
+    g_n_GetAchieveDone = 0;
+    g_n_ImagePicker_SelectDone = 0;
+    pgAcc_btn_ImgPicker->sprite = kPickerButtonPicture;
+    pgAcc_img_Photo->sprite = kPreviewPicture;
+    pgAcc_img_Photo->texture.reset();
+    // 7.
+    Reg_Reset();
+    if (ble_) ble_->g_b_Req_Clear = true;
+    Reset_Value();
+}
+
+void vn_core::onClick_NETDIS_Quit() {
+    // The extra logout post starts while the player id is still known: a
+    // logout without it would leave the account "in use" on the server.
+    engine().StartCoroutine(Post_Logout());
+    gobj_panel_network_broken->SetActive(false);
+    engine().time().timeScale = 1;
+    if (auto* sfx = engine().component<vn_sfx_music>()) sfx->g_nReqPlay_Music_static = 0;
+    g_str_Menu_Cur = "0";
+    socialLogout(engine());
+    Reg_Reset();
+    g_lis_AchieveDoneUser.clear();
+    g_n_GetAchieveDone = 0;
+    g_n_ImagePicker_SelectDone = 0;
+    pgAcc_btn_ImgPicker->sprite = kPickerButtonPicture;
+    pgAcc_img_Photo->sprite = kPreviewPicture;
+    pgAcc_img_Photo->texture.reset();
+    Logout();
+    Menu_CloseAll();
+    g_n_NetStatus = 0;
+    hmpage_tex_msg->text = "initializing";
+    gobj_panel_network_broken->SetActive(false);
+    gobj_panel_ble_disconnect->SetActive(false);
+    gobj_panel_homepage->SetActive(true);
+    if (ble_) ble_->g_nClean_ReloadScene = 1;
+}
+
+void vn_core::onClick_BLEDIS_Logout() {
+    Menu_CloseAll();
+    hmpage_tex_msg->text = "initializing";
+    gobj_panel_ble_disconnect->SetActive(false);
+    gobj_panel_homepage->SetActive(true);
+    engine().time().timeScale = 1;
+    g_n_NetStatus = 0;
+    Logout();
+    if (ble_) ble_->g_nClean_ReloadScene = 1;
+}
