@@ -1,9 +1,202 @@
-// vn_mode_singleplayer: the single-player controller: screen set-up and the game step routines of arcade, single ball, training and the challenge modes, run in its late work. Filled by the play modes.
+// vn_mode_singleplayer: the single-player controller. In its late work,
+// after the shell's frame work and frame clock, it sets up the screens of
+// the single-player codes ("3.0.*", "3.20.0*", "3.20.1*") once the shell's
+// navigator has cleared the panels for them, then runs the step routine of
+// every single-player mode (each does nothing unless vn_core's game mode
+// names it), then the development keys. The games are step machines over
+// vn_core's g_nCountDownStage, timed with vn_core's deltaTime, scored from
+// the hoop link's shot flags, mirrored through the link's one-slot display
+// requests, and voiced through vn_sfx_music's requests. Results queue their
+// server posts with vn_core's SData_addChild.
 #pragma once
+
+#include <string>
 
 #include "engine/component.h"
 
-class vn_mode_singleplayer : public engine::Component {
+namespace engine {
+class Text;
+class Image;
+class Button;
+class Panel;
+class Widget;
+} // namespace engine
+class vn_core;
+class vn_ble_core;
+class vn_sfx_music;
+
+// Per-instance state: back to these values on a scene reload (the scene may
+// override the first three).
+struct vn_mode_singleplayer_instance {
+    float g_fTime_Arcade = 60.0f;   // arcade stage length, seconds
+    float g_fPlaySpeedScale = 1.0f; // factor on the play clock
+    float g_fTime_Training = 10.0f; // kept for the scene; the levels carry their own lengths
+    std::string g_str_Menu_Pre;     // the last menu id this component set up
+};
+
+class vn_mode_singleplayer : public engine::Component, public vn_mode_singleplayer_instance {
 public:
     std::string_view typeName() const override { return "vn_mode_singleplayer"; }
+    void Bind(engine::SceneBinder& b) override;
+    void RegisterHandlers(engine::Handlers& h) override;
+    void RegisterFields(engine::Inspector& in) override;
+    void Start() override;
+    void LateUpdate() override;
+    void ResetInstanceState() override;
+
+    // ---- the late-work driver, in its order ----
+    void Menu_OnOff();
+    void Mode_Arcade_CountDown();
+    void Mode_SingleBall_CountDown();
+    void Mode_Training_CountDown();
+    // The challenge modes' routines; they do nothing until those modes are built.
+    void Mode_Offline_ChallengeTo_CountDown() {}
+    void Mode_Challenge_Offline_CountDown() {}
+    void Mode_ladder_singleball_challTo_CountDown() {}
+    void TempKeyInput();
+
+    // ---- starting games ----
+    void onClick_PlayArcade();
+    void onClick_PlayLadder_Arcade();
+    void onClick_PlaySingleBall();
+    void onClick_PlayLadder_SingleBall();
+    void onClick_Training();
+    void onClick_TrainSelLevel(int nLv);
+    void TrainingMode_Trigger(int nLv);
+    // The arcade start; `timerTexts` false leaves the clock texts as they are.
+    void StartArcade(bool ladder, bool timerTexts);
+
+    // ---- training table ----
+    std::string Get_Training_Pass() const;
+    void Set_Training_Data(const std::string& sIn);
+
+    // ---- achievements: vn_core's rule; the medal shows on the given result
+    // widgets and the post is queued ----
+    void ACH_Trigger(engine::Image* imgMedal, engine::Text* iLabDesc, engine::Widget* imgFB,
+                     engine::Widget* imgTT, int nType0, int nType1, int nPass);
+    void ACH_Trigger_woGObj(int nType0, int nType1, int nPass);
+
+    // ---- announcer (the same rules and state as vn_core's copy) ----
+    int PlayVoice_Score(int nPlayerScore, float fRemainTime);
+    void PlayVoice_Score_Reset();
+
+    // ---- widgets of the single-player panels ----
+    // Game panel.
+    engine::Image* pgGame_img_stage = nullptr;
+    engine::Text* pgGame_tex_stageTitle = nullptr;
+    engine::Text* pgGame_tex_stageNum = nullptr;
+    engine::Image* pgGame_img_userpic = nullptr;
+    engine::Text* pgGame_tex_username = nullptr;
+    engine::Text* pgGame_tex_score = nullptr;
+    engine::Image* pgGame_img_lastBg = nullptr;
+    engine::Text* pgGame_tex_lastTitle = nullptr;
+    engine::Text* pgGame_tex_last = nullptr;
+    engine::Image* pgGame_img_bestBg = nullptr;
+    engine::Text* pgGame_tex_bestTitle = nullptr;
+    engine::Text* pgGame_tex_best = nullptr;
+    engine::Text* pgGame_tex_vibra = nullptr; // the rim-hit indicator
+    // Ready banner.
+    engine::Text* pgReady_tex_msg = nullptr;
+    // Timer panel: seconds, hundredths, progress bar.
+    engine::Text* pltimer_tex_time = nullptr;
+    engine::Text* pltimer_tex_msec = nullptr;
+    engine::Image* pltimer_img_bar = nullptr;
+    // Results panel.
+    engine::Text* pgRes_tex_score = nullptr;
+    engine::Text* pgRes_tex_lastTitle = nullptr;
+    engine::Text* pgRes_tex_last = nullptr;
+    engine::Text* pgRes_tex_bestTitle = nullptr;
+    engine::Text* pgRes_tex_best = nullptr;
+    engine::Text* pgRes_tex_ladderRank = nullptr;
+    engine::Image* pgRes_img_reward = nullptr;
+    engine::Text* pgRes_tex_reward = nullptr;
+    engine::Button* pgRes_btn_FB = nullptr;
+    engine::Button* pgRes_btn_TT = nullptr;
+    engine::Button* pgSRes_btn_ViewAch = nullptr;
+    // Challenge game panel (training: player against the coach).
+    engine::Text* pgChall_tex_nameA = nullptr;
+    engine::Text* pgChall_tex_nameB = nullptr;
+    engine::Image* pgChall_img_picA = nullptr;
+    engine::Image* pgChall_img_picB = nullptr;
+    engine::Text* pgChall_tex_scoreA = nullptr;
+    engine::Text* pgChall_tex_scoreB = nullptr;
+    engine::Text* pgChall_tex_levelTitle = nullptr;
+    engine::Text* pgChall_tex_levelNum = nullptr;
+    // Challenge results panel.
+    engine::Text* pgChallRes_tex_result = nullptr;
+    engine::Text* pgChallRes_tex_scoreA = nullptr;
+    engine::Text* pgChallRes_tex_scoreB = nullptr;
+    engine::Image* pgChallRes_img_picA = nullptr;
+    engine::Image* pgChallRes_img_picB = nullptr;
+    engine::Image* pgChallRes_img_medal = nullptr;
+    engine::Text* pgChallRes_tex_medal = nullptr;
+    engine::Text* pgChallRes_tex_ach = nullptr;
+    engine::Button* pgChallRes_btn_Ach = nullptr;
+    engine::Button* pgChallRes_btn_FB = nullptr;
+    engine::Button* pgChallRes_btn_TT = nullptr;
+    engine::Button* pgChallRes_btn_reChall = nullptr;
+
+private:
+    // The sequence every mode shares.
+    bool waited(float seconds);         // the step's time grows; true once it reached `seconds`
+    void countDown(int hoopTimeAtPlay); // steps 1 to 5
+    void showReady(const char* text, int fontSize);
+    void setTimer(const std::string& seconds, const std::string& hundredths);
+    void setProgress(float fraction);
+    void keepShootingVoice();
+    void timeUpWait();                   // step 290 of arcade and single ball
+    void returnToMenu(const char* menu); // results timed out: back to a mode menu
+
+    // Arcade.
+    void arcadePrepare();
+    void arcadeStartPlay();
+    void arcadePlay();
+    void arcadeScoring();
+    void arcadeResults();
+    // Single ball.
+    void singleBallPrepare();
+    void singleBallStartPlay();
+    void singleBallPlay();
+    void singleBallShots();
+    void singleBallResults();
+    // Training.
+    void trainingPrepare();
+    void trainingStartPlay();
+    void trainingPlay();
+    void trainingShots();
+    void trainingResults();
+    void trainingReturn();
+    // Results shared by arcade and single ball.
+    void resultsReturnTimer(const char* achViewCode, const char* menu, bool singleBall);
+
+    // Screen set-up by menu id.
+    void setUpScreen(const std::string& id);
+    void setUpArcadeGame(bool ladder);
+    void setUpArcadeResults(bool ladder, bool withAchievements);
+    void setUpSingleBallGame(bool ladder);
+    void setUpSingleBallResults(bool ladder, bool withAchievements);
+    void setUpTraining(const std::string& id);
+    void titleWithRanking(const char* title);
+    void showPlayerPicture(engine::Image* img);
+
+    // Requests to the hoop, the sound player and the achievements.
+    void hoopTime(int seconds);
+    void hoopScore1(int value);
+    void hoopScore2(int value);
+    void hoopClear();
+    void sound(int n);
+    void voice(int n);
+    void musicGame();
+    void musicMenu();
+    void musicStop();
+    // An achievement of arcade or single ball, on the results panel's widgets.
+    void achieve(int nType0, int nType1);
+    bool isLadder() const;
+    float frameStep() const;
+
+    engine::Panel* gobj_panel_training_level_ = nullptr;
+    vn_core* core_ = nullptr;
+    vn_ble_core* ble_ = nullptr;
+    vn_sfx_music* sfx_ = nullptr;
+    float barWidth_ = 0; // the progress bar's full width
 };
