@@ -16,6 +16,8 @@ const char* usageText() {
            "  --resources DIR       resource folder (scene, tables, pictures)\n"
            "  --hoop sim|socket:P   the simulated hoop in-process, or hoop-sim at socket P\n"
            "  --device-ip IP        the address the app believes it has (0.0.0.0: no network)\n"
+           "  --db FILE             database of the in-process web server (used when the config\n"
+           "                        names no server bases; headless default: in memory)\n"
            "  --log-stderr          echo the debug log to standard error\n";
 }
 
@@ -69,6 +71,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         } else if (a == "--device-ip") {
             if (!value(v)) return std::nullopt;
             c.deviceIp = v;
+        } else if (a == "--db") {
+            if (!value(v)) return std::nullopt;
+            c.db = v;
         } else {
             *error = "unknown argument " + a;
             return std::nullopt;

@@ -20,6 +20,7 @@ struct CommandLine {
     std::filesystem::path resourceDir;
     std::optional<std::string> hoop;      // --hoop sim|socket:PATH
     std::optional<std::string> deviceIp;  // --device-ip
+    std::optional<std::string> db;        // --db: database of the in-process web server
     bool help = false;
 };
 

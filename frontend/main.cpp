@@ -1,6 +1,7 @@
 // hoop: the companion app of the home arcade hoop. Headless runs are driven
-// by a script or the console on the manual clock; otherwise the app runs on
-// the wall clock until it is closed.
+// by a script or the console on the manual clock; otherwise the app opens
+// its desktop window and runs on the wall clock until it is closed (without
+// a display it runs window-less).
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -13,18 +14,23 @@
 #include "app/vn_core.h"
 #include "frontend/command_line.h"
 #include "frontend/headless/script_runner.h"
+#ifdef HOOP_DESKTOP
+#include "frontend/desktop/desktop_window.h"
+#endif
 
 namespace {
 
 std::atomic<bool> g_interrupted{false};
 void onSignal(int) { g_interrupted = true; }
 
-int runWindowless(HoopApp& app) {
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    std::cout << "hoop " << app.core().g_str_Ver
-              << ": no desktop window in this build; running window-less on the wall clock (Ctrl+C to stop)"
-              << std::endl;
+void tellDataFolder(const HoopApp& app) {
+    const auto& dir = app.options().config.dataDir;
+    std::cout << "data folder: " << dir.string() << "\nlog: " << (dir / "hoop.log").string() << std::endl;
+}
+
+int runWindowless(HoopApp& app, const std::string& why) {
+    std::cout << "hoop " << app.core().g_str_Ver << ": " << why
+              << "; running window-less on the wall clock (Ctrl+C to stop)" << std::endl;
     auto& eng = app.engine();
     bool announced = false;
     auto next = std::chrono::steady_clock::now();
@@ -66,6 +72,12 @@ int main(int argc, char** argv) {
     if (cl->hoop) opt.config.hoop = *cl->hoop;
     if (cl->deviceIp) opt.config.deviceIp = *cl->deviceIp;
     opt.config.dataDir = cl->dataDir.empty() ? defaultDataDir() : cl->dataDir;
+    // The in-process web server keeps its accounts in the data folder, except
+    // in headless runs, which start from an empty database unless told.
+    if (cl->db)
+        opt.config.embeddedDb = *cl->db;
+    else if (opt.config.embeddedDb.empty() && !cl->headless)
+        opt.config.embeddedDb = (opt.config.dataDir / "webserver.db").string();
     opt.resourceDir = cl->resourceDir;
     opt.seed = cl->seedGiven ? cl->seed : std::random_device{}();
     opt.logToStderr = cl->logToStderr;
@@ -82,7 +94,27 @@ int main(int argc, char** argv) {
         for (auto& e : errors) std::cerr << "  " << e << "\n";
         return 3;
     }
-    if (!cl->headless) return runWindowless(app);
+    if (!cl->headless) {
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+        tellDataFolder(app);
+#ifdef HOOP_DESKTOP
+        desktop::DesktopWindow window(app);
+        std::string why;
+        if (window.open(&why)) {
+            std::cout << "hoop " << app.core().g_str_Ver
+                      << ": window open (space scores a basket, ` opens the console)" << std::endl;
+            window.run(&g_interrupted);
+            app.quit();
+            std::cout << "hoop stopped" << std::endl;
+            return 0;
+        }
+        return runWindowless(app, "no desktop window (" + why + ")");
+#else
+        return runWindowless(app, "no desktop window in this build");
+#endif
+    }
+    if (cl->console) tellDataFolder(app);
 
     headless::RunnerOptions ro;
     ro.realtime = cl->realtime;

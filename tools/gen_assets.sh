@@ -164,6 +164,44 @@ add \( -size 128x128 xc:none \
        -draw "ellipse 64,128 46,44 0,360" \) -compose SrcAtop -composite -compose Over
 out "$RES/pic/top_userphoto_default.png"
 
+# The app's logo: a ball dropping through a hoop over the word HOOP, on a
+# transparent ground (it sits on the home page and in the logo bar).
+new 400x400
+add -stroke none -fill '#1f5fa8' -draw "roundrectangle 40,24 360,376 56,56" \
+    -fill none -stroke 'rgba(255,255,255,0.35)' -strokewidth 6 \
+    -draw "roundrectangle 43,27 357,373 54,54" -stroke none
+add -fill white -draw "roundrectangle 96,70 304,196 10,10" \
+    -fill none -stroke '#1f5fa8' -strokewidth 8 -draw "rectangle 160,110 240,180" -stroke none
+ball 200 178 44
+add -fill none -stroke '#f05a1a' -strokewidth 10 -draw "ellipse 200,206 62,12 0,360" \
+    -stroke '#dfe6e9' -strokewidth 4 -draw "line 146,214 166,262" -draw "line 176,218 184,262" \
+    -draw "line 224,218 216,262" -draw "line 254,214 234,262" -draw "line 160,240 240,240" -stroke none
+add -fill white -pointsize 84 -gravity south -annotate +0+40 HOOP -gravity none
+out "$RES/pic/logo.png"
+
+# Red spot with a light rim: the count badge of the tips and news buttons.
+new 48x48
+add -stroke none -fill white -draw "circle 24,24 24,2" -fill '#e53935' -draw "circle 24,24 24,6"
+out "$RES/pic/redspot.png"
+
+# The account form's photo preview until a picture is picked: the default
+# silhouette on a lighter tile with a plus badge.
+new 128x128; tile '#546e7a'
+add \( -size 128x128 xc:none \
+       -fill '#cfd8dc' -draw "circle 64,48 64,24" \
+       -draw "ellipse 64,128 46,44 0,360" \) -compose SrcAtop -composite -compose Over
+add -stroke none -fill '#2e9e4f' -draw "circle 100,100 100,80" \
+    -fill white -draw "rectangle 97,88 103,112" -draw "rectangle 88,97 112,103"
+out "$RES/pic/top_userphoto.png"
+
+# Face of the button that opens the picture picker (the label is the widget's own).
+new 240x64
+add -stroke none -fill '#00897b' -draw "roundrectangle 1,1 238,62 28,28" \
+    -fill 'rgba(255,255,255,0.22)' -draw "roundrectangle 8,5 231,28 20,12" \
+    -fill none -stroke 'rgba(0,0,0,0.35)' -strokewidth 2 \
+    -draw "roundrectangle 2,2 237,61 28,28" -stroke none
+out "$RES/pic/button_uploadphoto.png"
+
 # ---------------------------------------------------------------------------
 # mode/: the picture of the mode bar for each screen.
 

@@ -1,0 +1,97 @@
+// What the window keeps between frames so that a frame draws only what is
+// new: one texture per sprite (by name, or per picture set at run time) and
+// one rendered glyph run per text, size, wrap width and alignment. Glyph runs
+// not drawn for a while are dropped.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/resources.h"
+#include "frontend/desktop/sdl_handles.h"
+
+namespace desktop {
+
+constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
+
+struct CachedTexture {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+// Copies a picture into `dst` (in the current render target). A sliced
+// picture much wider than tall keeps its round ends: the end caps scale
+// with the height only and the middle stretches (likewise for tall ones).
+void drawPicture(SDL_Renderer* renderer, const CachedTexture& t, const SDL_Rect& dst, bool sliced);
+
+class TextureCache {
+public:
+    TextureCache(SDL_Renderer* renderer, engine::Resources& resources)
+        : renderer_(renderer), resources_(resources) {}
+    // The sprite's texture; a null texture when the resource is missing.
+    CachedTexture sprite(const std::string& name);
+    // A picture set at run time (an engine::Sprite behind the pointer).
+    CachedTexture picture(const std::shared_ptr<const void>& sprite);
+    // The picture already scaled (and sliced) to w x h, made once, so that
+    // each repaint is a plain copy; the source itself when no texture can be made.
+    CachedTexture fitted(const CachedTexture& src, int w, int h, bool sliced);
+    // After a repaint: drops pictures no longer held by anyone and fitted
+    // copies not drawn for a while.
+    void age(int repaints = 90);
+    size_t size() const { return byName_.size() + pictures_.size() + fitted_.size(); }
+
+private:
+    struct Entry {
+        TexturePtr texture;
+        int width = 0, height = 0;
+    };
+    Entry make(const engine::Sprite& s);
+    SDL_Renderer* renderer_;
+    engine::Resources& resources_;
+    std::unordered_map<std::string, Entry> byName_;
+    struct Picture {
+        std::weak_ptr<const void> owner;
+        Entry entry;
+    };
+    std::unordered_map<const void*, Picture> pictures_;
+    struct Fitted {
+        TexturePtr texture;
+        uint64_t lastUsed = 0;
+    };
+    std::unordered_map<std::string, Fitted> fitted_;
+    uint64_t tick_ = 0;
+};
+
+class TextCache {
+public:
+    explicit TextCache(SDL_Renderer* renderer);
+    bool hasFont() const { return !regularPath_.empty(); }
+
+    // White glyphs (colour them with SDL_SetTextureColorMod), wrapped at
+    // `wrapWidth` pixels (0: only at line breaks) and aligned within that width.
+    CachedTexture run(const std::string& text, int pixelSize, int wrapWidth, engine::TextAlign align,
+                      bool bold);
+    // Width in pixels of one line of text.
+    int width(const std::string& text, int pixelSize, bool bold);
+    // Drops the runs that were not drawn in the last `frames` calls.
+    void age(int frames = 90);
+    size_t size() const { return runs_.size(); }
+
+private:
+    TTF_Font* font(int pixelSize, bool bold);
+    SDL_Renderer* renderer_;
+    std::string regularPath_, boldPath_;
+    std::unordered_map<int, FontPtr> fonts_; // key: size * 2 + bold
+    struct Run {
+        TexturePtr texture;
+        int width = 0, height = 0;
+        uint64_t lastUsed = 0;
+    };
+    std::unordered_map<std::string, Run> runs_;
+    uint64_t tick_ = 0;
+};
+
+} // namespace desktop

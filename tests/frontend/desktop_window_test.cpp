@@ -1,0 +1,358 @@
+// The desktop window under Xvfb: real input events through the window
+// system's queue, screenshots read back from the renderer, and checks that
+// each screenshot shows the screen the app is on (the colours and faces of
+// the widgets the layout places there), not a blank or garbled window.
+#include "frontend/desktop/desktop_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+
+#include "app/hoop_app.h"
+#include "app/vn_core.h"
+#include "device/vn_ble_core.h"
+#include "frontend/desktop/input_router.h"
+#include "frontend/desktop/synthetic_input.h"
+#include "frontend/desktop/view_layout.h"
+#include "tests/app/app_fixture.h"
+
+namespace {
+
+namespace syn = desktop::synthetic;
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct Shot {
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    Rgb at(int x, int y) const {
+        size_t i = (static_cast<size_t>(y) * w + x) * 4;
+        return {px[i], px[i + 1], px[i + 2]};
+    }
+};
+
+bool near(Rgb a, engine::Color c, int tol = 12) {
+    return std::abs(a.r - static_cast<int>(c.r * 255)) <= tol &&
+           std::abs(a.g - static_cast<int>(c.g * 255)) <= tol &&
+           std::abs(a.b - static_cast<int>(c.b * 255)) <= tol;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::unique_ptr<TestApp> t;
+    std::unique_ptr<desktop::DesktopWindow> win;
+
+    void SetUp() override {
+        t = std::make_unique<TestApp>(dir.path());
+        ASSERT_TRUE(t->start());
+        win = std::make_unique<desktop::DesktopWindow>(*t->app);
+        std::string why;
+        ASSERT_TRUE(win->open(&why)) << why;
+        std::filesystem::create_directories(HOOP_SCREENS_DIR);
+        step(3);
+    }
+    void TearDown() override {
+        win.reset();
+        t.reset();
+    }
+
+    // One frame as the window's loop runs it.
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            win->pumpEvents();
+            t->clock.advance(1.0 / 30);
+            t->app->frame();
+            win->draw();
+        }
+    }
+    engine::Widget& widget(const std::string& name) {
+        engine::Widget* w = t->eng().scene().find(name);
+        EXPECT_NE(w, nullptr) << name;
+        return *w;
+    }
+    // Window pixel of a point given in a widget's own rect (0..1 of its size).
+    std::pair<int, int> pixelOf(const std::string& name, float fx = 0.5f, float fy = 0.5f) {
+        engine::Rect r = desktop::absoluteRect(widget(name));
+        desktop::ViewLayout v = win->layout();
+        return {v.phone.x + static_cast<int>((r.x + r.w * fx) * v.scale),
+                v.phone.y + static_cast<int>((r.y + r.h * fy) * v.scale)};
+    }
+    void clickOn(const std::string& name) {
+        ASSERT_TRUE(widget(name).shown()) << name;
+        auto [x, y] = pixelOf(name);
+        syn::click(x, y);
+        step();
+    }
+    Shot shoot(const std::string& file) {
+        Shot s;
+        s.px = win->readPixels(&s.w, &s.h);
+        std::string why;
+        EXPECT_TRUE(win->screenshot(std::filesystem::path(HOOP_SCREENS_DIR) / file, &why)) << why;
+        return s;
+    }
+    // Distinct colours inside the phone frame: a blank window has one.
+    size_t colours(const Shot& s) {
+        desktop::ViewLayout v = win->layout();
+        std::set<int> seen;
+        for (int y = v.phone.y; y < v.phone.y + v.phone.h; y += 3)
+            for (int x = v.phone.x; x < v.phone.x + v.phone.w; x += 3) {
+                Rgb c = s.at(x, y);
+                seen.insert((c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3));
+            }
+        return seen.size();
+    }
+    // A button shows its face (not the panel behind it) and light label pixels.
+    void expectButtonDrawn(const Shot& s, const std::string& name, engine::Color behind) {
+        auto [lx, ly] = pixelOf(name, 0.12f, 0.5f);
+        EXPECT_FALSE(near(s.at(lx, ly), behind, 20)) << name << " face is missing";
+        engine::Rect r = desktop::absoluteRect(widget(name));
+        desktop::ViewLayout v = win->layout();
+        int light = 0;
+        for (float fx = 0.2f; fx < 0.8f; fx += 0.01f) {
+            auto [x, y] = pixelOf(name, fx, 0.5f);
+            Rgb c = s.at(x, y);
+            light += c.r > 220 && c.g > 220 && c.b > 220;
+        }
+        EXPECT_GT(light, 2) << name << " label is missing (" << r.w * v.scale << " px wide)";
+    }
+    std::string screen() { return t->core().g_str_Menu_Cur; }
+};
+
+TEST_F(WindowTest, HomePageThenLogonFormByClicksAndTyping) {
+    step(5);
+    Shot home = shoot("home.png");
+    engine::Color back = widget("gobj_panel_homepage").color;
+    auto [bx, by] = pixelOf("gobj_panel_homepage", 0.03f, 0.45f);
+    EXPECT_TRUE(near(home.at(bx, by), back)) << "home page background";
+    expectButtonDrawn(home, "pghm_btn_logon", back);
+    expectButtonDrawn(home, "pghm_btn_reg", back);
+    EXPECT_GT(colours(home), 20u);
+    // The strip beside the frame is drawn too.
+    desktop::ViewLayout v = win->layout();
+    EXPECT_FALSE(near(home.at(v.strip.x + v.strip.w / 2, v.strip.y + 2), back, 4));
+
+    clickOn("pghm_btn_logon");
+    step();
+    ASSERT_EQ(screen(), "1");
+    clickOn("infield_logon_uname");
+    syn::text("alice");
+    syn::key("Tab");
+    step();
+    syn::text("s3cret");
+    step(2);
+    EXPECT_EQ(t->eng().scene().findAs<engine::InputField>("infield_logon_uname")->text, "alice");
+    EXPECT_EQ(t->eng().scene().findAs<engine::InputField>("infield_logon_pass")->text, "s3cret");
+    Shot logon = shoot("logon.png");
+    engine::Color logonBack = widget("gobj_panel_logon").color;
+    auto [lx, ly] = pixelOf("gobj_panel_logon", 0.03f, 0.45f);
+    EXPECT_TRUE(near(logon.at(lx, ly), logonBack));
+    // The field is drawn in its own colour with dark text in it.
+    auto [fx, fy] = pixelOf("infield_logon_uname", 0.9f, 0.5f);
+    EXPECT_TRUE(near(logon.at(fx, fy), widget("infield_logon_uname").color, 20));
+    int dark = 0;
+    for (float f = 0.02f; f < 0.4f; f += 0.005f) {
+        auto [x, y] = pixelOf("infield_logon_uname", f, 0.5f);
+        Rgb c = logon.at(x, y);
+        dark += c.r < 90 && c.g < 90 && c.b < 90;
+    }
+    EXPECT_GT(dark, 3) << "typed text is drawn";
+}
+
+TEST_F(WindowTest, ConsoleCommandsReachTheMainMenuAndTheStripPlaysTheHoop) {
+    syn::key("`");
+    syn::text("`"); // the key's own character is not typed into the line
+    step();
+    syn::text("set vn_core.g_str_Menu_Cur 3");
+    step();
+    Shot console = shoot("console.png");
+    syn::key("Return");
+    step();
+    syn::key("`");
+    step(3);
+    ASSERT_EQ(screen(), "3");
+    Shot menu = shoot("main_menu.png");
+    engine::Color back = widget("gobj_panel_main").color;
+    expectButtonDrawn(menu, "pgMain_btn_SinglePlayer", back);
+    expectButtonDrawn(menu, "pgMain_btn_Ranking", back);
+    EXPECT_GT(colours(menu), 20u);
+    // The console overlay covered the lower part of the frame.
+    auto [cx, cy] = pixelOf("gobj_panel_homepage", 0.5f, 0.97f);
+    Rgb c = console.at(cx, cy);
+    EXPECT_LT(c.r + c.g + c.b, 60) << "console overlay";
+
+    // The hoop keys: wait for the link, then space is a made basket.
+    auto* link = t->eng().component<vn_ble_core>();
+    for (int i = 0; i < 300 && link->g_n_BluetoothConnect < 1; ++i)
+        step();
+    ASSERT_GE(link->g_n_BluetoothConnect, 1);
+    syn::key("Space");
+    bool hit = false;
+    for (int i = 0; i < 10 && !hit; ++i) {
+        step();
+        hit = link->g_b_Shot2_Hit;
+    }
+    EXPECT_TRUE(hit);
+    syn::key("O");
+    step();
+    EXPECT_FALSE(link->hoopControl()->state()->poweredOn);
+    shoot("hoop_off.png");
+    syn::key("O");
+    step();
+    EXPECT_TRUE(link->hoopControl()->state()->poweredOn);
+}
+
+// A frame repaints only what changed; a text wider than its rect is still
+// drawn whole when it grows, and leaves nothing behind when it shrinks.
+TEST_F(WindowTest, ChangedTextsRepaintWithoutLeftovers) {
+    // A narrow centred text of the test's own on the home page.
+    auto probe = std::make_unique<engine::Text>("probe");
+    probe->rect = {300, 20, 120, 30};
+    probe->align = engine::TextAlign::Center;
+    auto* msg = static_cast<engine::Text*>(widget("gobj_panel_homepage").addChild(std::move(probe)));
+    engine::Color back = widget("gobj_panel_homepage").color;
+    desktop::ViewLayout v = win->layout();
+    // Below the text's rect, down to the logo: a long text wraps into it.
+    auto outside = [&](const Shot& s) {
+        int dark = 0;
+        for (int y = v.phone.y + static_cast<int>(55 * v.scale);
+             y < v.phone.y + static_cast<int>(125 * v.scale); ++y)
+            for (int x = v.phone.x + static_cast<int>(300 * v.scale);
+                 x < v.phone.x + static_cast<int>(420 * v.scale); ++x)
+                dark += !near(s.at(x, y), back, 30);
+        return dark;
+    };
+    msg->text = "x";
+    step(2);
+    EXPECT_EQ(outside(shoot("text_short.png")), 0);
+    msg->text = std::string(40, 'W');
+    step();
+    EXPECT_GT(outside(shoot("text_long.png")), 50) << "the grown text is drawn past its rect";
+    msg->text = "x";
+    step();
+    EXPECT_EQ(outside(shoot("text_short_again.png")), 0) << "nothing of the long text is left";
+}
+
+// The account form's region dropdown opens its option list over the form,
+// scrolls by the wheel and chooses by a click.
+TEST_F(WindowTest, DropdownOpensScrollsByTheWheelAndChooses) {
+    clickOn("pghm_btn_reg");
+    step();
+    ASSERT_EQ(screen(), "2");
+    auto* region = t->eng().scene().findAs<engine::Dropdown>("pgAcc_DD_Region");
+    ASSERT_NE(region, nullptr);
+    ASSERT_GT(region->options.size(), 20u);
+    clickOn("pgAcc_DD_Region");
+    step();
+    Shot open = shoot("dropdown.png");
+    // The list is drawn below (or above) the dropdown in white rows.
+    engine::Rect d = desktop::absoluteRect(*region);
+    desktop::ViewLayout v = win->layout();
+    float listY = d.y + d.h + 60 < 1280 - 400 ? d.y + d.h + 60 : d.y - 60;
+    Rgb row = open.at(v.phone.x + static_cast<int>((d.x + d.w * 0.9f) * v.scale),
+                      v.phone.y + static_cast<int>(listY * v.scale));
+    EXPECT_GT(row.r + row.g + row.b, 600) << "option list";
+
+    auto [wx, wy] = pixelOf("pgAcc_DD_Region", 0.5f, listY > d.y ? 2.0f : -1.0f);
+    syn::wheel(wx, wy, -3); // three notches down the list
+    step();
+    syn::click(wx, wy);
+    step();
+    EXPECT_GT(region->value, 0) << "a later option was chosen";
+    shoot("dropdown_chosen.png");
+}
+
+// Into an arcade game by clicks, then the space key scores a basket: the
+// score on screen and on the hoop's display follow.
+TEST_F(WindowTest, ArcadeGameByClicksScoresFromTheSpaceKey) {
+    auto* link = t->eng().component<vn_ble_core>();
+    for (int i = 0; i < 300 && link->g_n_BluetoothConnect < 1; ++i)
+        step();
+    ASSERT_GE(link->g_n_BluetoothConnect, 1);
+    t->core().g_str_Menu_Cur = "3";
+    step(2);
+    clickOn("pgMain_btn_SinglePlayer");
+    step();
+    ASSERT_EQ(screen(), "3.0");
+    if (!t->eng().scene().find("pgSingle_btn_Arcade")) GTEST_SKIP() << "no arcade game in this build";
+    clickOn("pgSingle_btn_Arcade");
+    // The ready countdown ends when its banner goes.
+    engine::Widget& ready = widget("gobj_panel_single_readysucess");
+    for (int i = 0; i < 20 * 30 && (screen() != "3.0.0" || ready.shown()); ++i)
+        step();
+    ASSERT_EQ(screen(), "3.0.0");
+    ASSERT_FALSE(ready.shown());
+    step(15);
+    auto* score = t->eng().scene().findAs<engine::Text>("pgGame_tex_score");
+    ASSERT_NE(score, nullptr);
+    std::string before = score->text;
+    syn::key("Space");
+    step(10);
+    syn::key("Space");
+    step(20);
+    EXPECT_NE(score->text, before) << "the baskets count\n" << t->logText();
+    Shot game = shoot("arcade.png");
+    int light = 0;
+    for (float f = 0.1f; f < 0.9f; f += 0.01f) {
+        auto [x, y] = pixelOf("pgGame_tex_score", f, 0.5f);
+        Rgb c = game.at(x, y);
+        light += c.r > 200 && c.g > 200 && c.b > 200;
+    }
+    EXPECT_GT(light, 5) << "the score is drawn";
+    EXPECT_GT(colours(game), 20u);
+    // For the record (not a check): the window process's memory in a game.
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            std::cout << "window process resident memory in a game:" << line.substr(6) << "\n";
+    auto state = link->hoopControl()->state();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(std::to_string(state->score2), std::to_string(std::stoi(score->text)))
+        << "the hoop shows the score";
+}
+
+// Every screen the navigator builds comes out drawn: the panels the
+// screen shows paint their colour somewhere in their rect, and the frame is
+// not one flat colour.
+TEST_F(WindowTest, EveryScreenIsDrawn) {
+    const char* codes[] = {"0",   "1",   "2",   "3",   "3.0", "3.0.0", "3.1",
+                           "3.2", "3.3", "3.4", "3.6", "3.8", "3.20",  "3.20.2"};
+    for (const char* code : codes) {
+        SCOPED_TRACE(code);
+        t->core().g_str_Menu_Cur = code;
+        step(3);
+        std::string file = std::string("screen_") + code + ".png";
+        Shot s = shoot(file);
+        EXPECT_GT(colours(s), 8u);
+        const auto& panels = t->eng().scene().panels();
+        // A panel under a later one that paints over all of it cannot be seen.
+        auto covered = [&](size_t i) {
+            engine::Rect a = desktop::absoluteRect(*panels[i]);
+            for (size_t j = i + 1; j < panels.size(); ++j) {
+                if (!panels[j]->shown() || !desktop::paintsBackground(*panels[j])) continue;
+                engine::Rect b = desktop::absoluteRect(*panels[j]);
+                if (b.x <= a.x && b.y <= a.y && b.x + b.w >= a.x + a.w && b.y + b.h >= a.y + a.h) return true;
+            }
+            return false;
+        };
+        for (size_t i = 0; i < panels.size(); ++i) {
+            engine::Panel* p = panels[i];
+            if (!p->shown() || !desktop::paintsBackground(*p) || !p->sprite.empty() || covered(i)) continue;
+            bool found = false;
+            for (float fy = 0.02f; fy < 1 && !found; fy += 0.04f)
+                for (float fx = 0.02f; fx < 1 && !found; fx += 0.08f) {
+                    auto [x, y] = pixelOf(p->name(), fx, fy);
+                    desktop::ViewLayout v = win->layout();
+                    if (v.phone.contains(x, y)) found = near(s.at(x, y), p->color, 6);
+                }
+            EXPECT_TRUE(found) << p->name() << " is not drawn";
+        }
+    }
+}
+
+} // namespace

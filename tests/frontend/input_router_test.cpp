@@ -1,0 +1,192 @@
+// Pointer, wheel and keyboard input reaching the widgets of a small scene.
+#include "frontend/desktop/input_router.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/engine_fixture.h"
+
+namespace {
+
+using desktop::InputRouter;
+
+// Records every handler call of the scene below.
+struct Recorder : engine::Component {
+    std::vector<std::string> calls;
+    std::string_view typeName() const override { return "Recorder"; }
+    void RegisterHandlers(engine::Handlers& h) override {
+        for (const char* name : {"onGo", "onRow", "onName", "onPick", "onSwitch", "onCovered"}) {
+            h.add(name, [this, name](const engine::Event& e) {
+                std::string c = name;
+                if (e.row >= 0) c += " row=" + std::to_string(e.row);
+                if (std::string_view(name) == "onName") c += " text=" + e.text;
+                if (std::string_view(name) == "onPick") c += " index=" + std::to_string(e.index);
+                if (std::string_view(name) == "onSwitch") c += e.on ? " on" : " off";
+                calls.push_back(c);
+            });
+        }
+    }
+};
+
+constexpr const char* kScene = R"({"widgets": [
+  {"type": "panel", "name": "Page", "rect": [0, 0, 720, 1280], "color": "#10243CFF", "children": [
+    {"type": "button", "name": "Go", "rect": [100, 100, 200, 80], "handler": "onGo"},
+    {"type": "button", "name": "Off", "rect": [400, 100, 200, 80], "handler": "onGo", "interactable": false},
+    {"type": "button", "name": "Covered", "rect": [100, 900, 200, 80], "handler": "onCovered"},
+    {"type": "input", "name": "Name", "rect": [100, 200, 400, 80], "handler": "onName", "limit": 4},
+    {"type": "input", "name": "Pass", "rect": [100, 300, 400, 80], "password": true},
+    {"type": "dropdown", "name": "Pick", "rect": [100, 400, 400, 60], "handler": "onPick",
+     "options": ["a", "b", "c"]},
+    {"type": "toggle", "name": "Switch", "rect": [100, 480, 300, 60], "handler": "onSwitch"},
+    {"type": "list", "name": "List", "rect": [0, 560, 720, 300], "rowHeight": 100,
+     "template": {"type": "panel", "name": "Row", "rect": [0, 0, 720, 100], "children": [
+       {"type": "button", "name": "RowBtn", "rect": [20, 10, 300, 80], "handler": "onRow"}]}}
+  ]},
+  {"type": "panel", "name": "Popup", "rect": [60, 850, 600, 200], "color": "#1C3A5CFF"}
+]})";
+
+struct RouterTest : ::testing::Test {
+    enginetest::TestEngine t;
+    Recorder* rec = nullptr;
+    InputRouter in{t.eng};
+
+    void SetUp() override {
+        rec = &t.eng.addComponent<Recorder>();
+        std::vector<std::string> errors;
+        ASSERT_TRUE(t.eng.startWithScene(enginetest::sceneOf(kScene), &errors)) << errors.front();
+        list().Insert(10);
+    }
+    engine::ListView& list() { return *t.eng.scene().findAs<engine::ListView>("List"); }
+    void click(float x, float y) {
+        in.pointerDown(x, y);
+        in.pointerUp(x, y);
+    }
+};
+
+TEST_F(RouterTest, ClicksFireOnlyShownInteractableUncoveredButtons) {
+    click(150, 140); // Go
+    in.pointerDown(150, 140);
+    in.pointerUp(600, 700); // released elsewhere: no click
+    click(450, 140);        // not interactable
+    click(150, 940);        // under the pop-up panel
+    t.eng.scene().find("Go")->SetActive(false);
+    click(150, 140); // hidden
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"onGo"}));
+    // Once the pop-up closes the button beneath it is reachable.
+    t.eng.scene().find("Popup")->SetActive(false);
+    click(150, 940);
+    EXPECT_EQ(rec->calls.back(), "onCovered");
+}
+
+TEST_F(RouterTest, ListRowsClickWithTheirIndexAndScrollByDragAndWheel) {
+    click(50 + 100, 560 + 100 + 50); // second row's button
+    ASSERT_EQ(rec->calls, (std::vector<std::string>{"onRow row=1"}));
+
+    in.pointerDown(150, 800);
+    in.pointerMove(150, 780);
+    EXPECT_TRUE(list().isDragging);
+    in.pointerMove(150, 650); // dragged up by 150
+    EXPECT_FLOAT_EQ(list().scrollOffset(), 150);
+    in.pointerUp(150, 650);
+    EXPECT_FALSE(list().isDragging);
+    EXPECT_EQ(rec->calls.size(), 1u) << "a drag is not a click";
+
+    in.pointerDown(150, 700);
+    in.pointerMove(150, -5000); // far past the end: clamped to the last row
+    in.pointerUp(150, -5000);
+    EXPECT_FLOAT_EQ(list().scrollOffset(), 10 * 100 - 300);
+
+    in.wheel(150, 700, 2); // two notches towards the top
+    EXPECT_FLOAT_EQ(list().scrollOffset(), 700 - 2 * InputRouter::kWheelStep);
+    in.wheel(150, 100, 5); // not over the list
+    EXPECT_FLOAT_EQ(list().scrollOffset(), 700 - 2 * InputRouter::kWheelStep);
+
+    // After scrolling, the row under the pointer is the one clicked.
+    list().SetScrollOffset(250);
+    click(150, 560 + 90); // row 3 spans 300..400 of the list, shown at 50..150
+    EXPECT_EQ(rec->calls.back(), "onRow row=3");
+}
+
+TEST_F(RouterTest, InputFieldsTakeFocusTextAndEndEditingWithTheirText) {
+    auto* name = t.eng.scene().findAs<engine::InputField>("Name");
+    EXPECT_FALSE(in.textInput("x")) << "no field has focus";
+    click(200, 240);
+    ASSERT_EQ(in.focused(), name);
+    in.textInput("h\xC3\xA9");
+    in.textInput("llo"); // limit of 4 units
+    EXPECT_EQ(name->text, "h\xC3\xA9ll");
+    in.backspace();
+    in.backspace();
+    EXPECT_EQ(name->text, "h\xC3\xA9");
+    in.backspace(); // removes the two-byte character whole
+    EXPECT_EQ(name->text, "h");
+    EXPECT_TRUE(rec->calls.empty());
+    in.submit();
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"onName text=h"}));
+    EXPECT_EQ(in.focused(), nullptr);
+
+    // Pressing elsewhere ends editing too; Tab moves to the next field.
+    click(200, 240);
+    in.focusNext();
+    EXPECT_EQ(in.focused(), t.eng.scene().find("Pass"));
+    EXPECT_EQ(rec->calls.size(), 2u);
+    in.textInput("s\xC3\xA9\xF0\x9F\x8F\x80");
+    EXPECT_EQ(desktop::displayedText(*in.focused()), "***");
+    click(600, 1200);
+    EXPECT_EQ(in.focused(), nullptr);
+}
+
+TEST_F(RouterTest, DropdownOpensChoosesAndClosesOnAPressOutside) {
+    auto* pick = t.eng.scene().findAs<engine::Dropdown>("Pick");
+    click(200, 430);
+    ASSERT_EQ(in.openDropdown(), pick);
+    desktop::OptionList o = in.optionList();
+    EXPECT_EQ(o.visible, 3);
+    EXPECT_GE(o.rect.y, 460) << "below the dropdown";
+    click(200, o.rect.y + 2.5f * o.rowHeight);
+    EXPECT_EQ(pick->value, 2);
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"onPick index=2"}));
+    EXPECT_EQ(in.openDropdown(), nullptr);
+
+    click(200, 430);
+    click(150, 140); // outside the list: closes it, and the press goes no further
+    EXPECT_EQ(in.openDropdown(), nullptr);
+    EXPECT_EQ(rec->calls.size(), 1u);
+    EXPECT_EQ(pick->value, 2);
+}
+
+TEST_F(RouterTest, ToggleFlipsAndReportsItsState) {
+    click(150, 510);
+    click(150, 510);
+    EXPECT_EQ(rec->calls, (std::vector<std::string>{"onSwitch on", "onSwitch off"}));
+}
+
+TEST_F(RouterTest, DropsFocusAndOpenListsOfWidgetsThatAreHidden) {
+    click(200, 240);
+    ASSERT_NE(in.focused(), nullptr);
+    t.eng.scene().find("Name")->SetActive(false);
+    EXPECT_FALSE(in.textInput("x"));
+    EXPECT_EQ(in.focused(), nullptr);
+    click(200, 430);
+    t.eng.scene().find("Page")->SetActive(false);
+    in.sync();
+    EXPECT_EQ(in.openDropdown(), nullptr);
+}
+
+TEST(RouterReload, ForgetsEveryWidgetOfTheSceneBeforeAReload) {
+    enginetest::TempDir dir;
+    enginetest::TestEngine t;
+    t.eng.addComponent<Recorder>();
+    std::vector<std::string> errors;
+    ASSERT_TRUE(t.eng.start(dir.write("scene.json", kScene), &errors));
+    InputRouter in(t.eng);
+    in.pointerDown(200, 240);
+    in.pointerUp(200, 240);
+    ASSERT_NE(in.focused(), nullptr);
+    t.eng.services().ReloadScene();
+    t.frames(1);
+    in.sync();
+    EXPECT_EQ(in.focused(), nullptr);
+    EXPECT_FALSE(in.textInput("x"));
+}
+
+} // namespace
