@@ -35,6 +35,7 @@ bool loadAppConfig(const std::filesystem::path& file, AppConfig& c, std::string*
     std::string problems;
     read(j, "serverBaseProd", c.serverBaseProd, problems);
     read(j, "serverBaseDev", c.serverBaseDev, problems);
+    read(j, "embeddedDb", c.embeddedDb, problems);
     read(j, "workMode", c.workMode, problems);
     read(j, "requestKey", c.requestKey, problems);
     read(j, "makerUrl", c.makerUrl, problems);

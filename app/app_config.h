@@ -7,8 +7,12 @@
 
 struct AppConfig {
     // Web server bases: the production one, and the one "Dev" work mode selects.
-    std::string serverBaseProd = "http://127.0.0.1:8780/hoop/";
-    std::string serverBaseDev = "http://127.0.0.1:8780/hoopdev/";
+    // Both empty: the app runs the stand-in web server in-process and points
+    // both at it.
+    std::string serverBaseProd = "";
+    std::string serverBaseDev = "";
+    // Database of the in-process stand-in: a file, or ":memory:" when empty.
+    std::string embeddedDb = "";
     std::string workMode = "Prod";
     // Shared request key mixed into every request hash (9 ASCII characters).
     std::string requestKey = "vN7hq2Ks9";

@@ -18,7 +18,9 @@
 #include "multiplayer/photon_work.h"
 #include "multiplayer/vn_mode_multiplayer.h"
 #include "platform/ble/ble_factory.h"
+#include "platform/http/http_client.h"
 #include "platform/image/image_codec.h"
+#include "server/embedded_peers.h"
 #include "server/qel_fb_work.h"
 #include "server/qel_tt_work.h"
 #include "server/vn_push_onesignal.h"
@@ -52,8 +54,14 @@ HoopApp::HoopApp(engine::Clock& clock, HoopAppOptions options)
             log.line("log file cannot be opened in " + options_.config.dataDir.string());
     }
 
+    // The stand-in web server first, so that vn_core gets its address.
+    peers_ = EmbeddedPeers::start(options_.config, log);
+    if (peers_) peers_->registerCommands(engine_.commands());
+
     // Scene order: the order of every phase of a frame.
     core_ = &engine_.addComponent<vn_core>(options_.config);
+    if (peers_) peers_->setBeforeStop([this] { core_->Http().closeIdleConnections(1.0); });
+    core_->RegisterServerOperations(engine_.commands());
     engine_.addComponent<vn_mode_multiplayer>();
     engine_.addComponent<vn_sfx_music>();
     {

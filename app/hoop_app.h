@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 
 class vn_core;
+class EmbeddedPeers;
 
 struct HoopAppOptions {
     AppConfig config;
@@ -43,6 +44,10 @@ public:
 
 private:
     HoopAppOptions options_;
+    // The stand-in web server when no server bases are configured. Declared
+    // before the engine so that it stops after the app's connections to it
+    // are closed.
+    std::unique_ptr<EmbeddedPeers> peers_;
     engine::Engine engine_;
     vn_core* core_ = nullptr;
 };

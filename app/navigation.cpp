@@ -207,6 +207,8 @@ void vn_core::RegisterHandlers(engine::Handlers& h) {
     on("onClick_Set_About", &vn_core::onClick_Set_About);
     on("onClick_pgAbout_Quit", &vn_core::onClick_pgAbout_Quit);
     on("onClick_pgAbout_Web", &vn_core::onClick_pgAbout_Web);
+    RegisterScreenHandlers(h);
+    RegisterModeHandlers(h);
 }
 
 void vn_core::PlayClickSound() {

@@ -137,11 +137,14 @@ void vn_core::Bind(engine::SceneBinder& b) {
     BIND(pgSet_btn_BLE);
     BIND(sfactr_tex_countdown);
 #undef BIND
+    BindScreens(b);
     for (int i = 0; i < 10; ++i) b.bind(pgTraining_btn_level[i], "pgTraining_btn_level_" + std::to_string(i + 1));
     ble_ = engine().component<vn_ble_core>();
     roster_ = engine().component<NetCoreWork>();
     push_ = engine().component<Vn_push_onesignal>();
     if (!ble_) b.fail("the scene has no hoop link component");
+    // The link's timers run on the app's own frame clock.
+    else ble_->appDeltaTime = [this] { return deltaTime; };
 }
 
 void vn_core::RegisterFields(engine::Inspector& in) {
@@ -223,6 +226,7 @@ void vn_core::Start() {
     pghm_tex_ver->text = "Ver. :" + g_str_Ver;
     plvnlogo_tex_ver->text = "Ver. :" + g_str_Ver;
     if (ble_) onResetDeviceCounter = [this] { ble_->ClearErrorCountForReset(); };
+    StartScreens();
 }
 
 void vn_core::BuildTrainingLevels() {

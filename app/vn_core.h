@@ -25,7 +25,14 @@ class Dropdown;
 class Button;
 class Panel;
 class Handlers;
+class Commands;
+class Widget;
+class ListView;
 }  // namespace engine
+
+namespace platform::http {
+class HttpClient;
+}  // namespace platform::http
 
 class vn_ble_core;
 class NetCoreWork;
@@ -102,6 +109,8 @@ public:
     // The web server's client operations (Get_... and Post_...), the request
     // dispatcher and the server-time helpers, defined under server/.
 #include "server/vn_core_server_ops.inc"
+    // The play modes' members: pause controls, main-menu entries, announcer.
+#include "modes/vn_core_modes_ops.inc"
 
     const AppConfig& config() const { return config_; }
     void log(std::string_view line);
@@ -134,6 +143,10 @@ public:
 
     // Operations of subsystems that are not built yet: they do nothing.
 #include "app/vn_core_pending_ops.inc"
+
+    // The account, settings and achievement screens (app/account/, app/achievements/).
+#include "app/account/vn_core_account_ops.inc"
+#include "app/achievements/vn_core_achievement_ops.inc"
 
     // Panels.
     engine::Panel* gobj_panel_homepage = nullptr;

@@ -33,7 +33,8 @@
     X(std::string, g_str_Birthday, "")   \
     X(int, g_n_ImagePicker_SelectDone, 0) \
     X(int, g_n_Tips_Sec, 0)              \
-    X(int, g_n_Ann_Sec, 0)
+    X(int, g_n_Ann_Sec, 0)               \
+    X(int, g_n_ShowHardwareNeed, 1)
 
 // Settings (saved).
 #define VN_CORE_SETTINGS(X)      \

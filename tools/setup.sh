@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that
 # are missing. Works as root, or through sudo for an ordinary user.
+#
+# Not installed here: espeak-ng and sox, which only tools/gen_clips.sh needs
+# to remake the committed sound clips (apt-get install espeak-ng sox).
 set -euo pipefail
 
 PACKAGES=(

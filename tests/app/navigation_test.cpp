@@ -75,7 +75,7 @@ TEST(Navigation, ScreensShowTheirPanelsBarsAndTitles) {
     // Codes without a row only clear the panels; the pop-ups that outlive a
     // screen change stay.
     c.gobj_panel_ble_disconnect->SetActive(true);
-    t.go("3.0.0");
+    t.go("3.3.0");
     EXPECT_FALSE(c.gobj_panel_ladder->shown());
     EXPECT_FALSE(c.gobj_panel_panel_button->shown());
     EXPECT_TRUE(c.gobj_panel_ble_disconnect->shown());
