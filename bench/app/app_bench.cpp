@@ -11,21 +11,7 @@
 #include "app/hoop_app.h"
 #include "app/vn_core.h"
 
-// Counting replacements of the global allocation functions; GCC cannot see
-// that new and delete below are a matched pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/alloc_counter.h"
 
 namespace {
 
@@ -53,7 +39,7 @@ void BM_IdleFrameHomePage(benchmark::State& state) {
         clock.advance(1.0 / 30);
         app.frame();
     }
-    long before = g_allocations.load();
+    long before = bench_alloc::allocations();
     int64_t frames = 0;
     for (auto _ : state) {
         clock.advance(1.0 / 30);
@@ -61,7 +47,7 @@ void BM_IdleFrameHomePage(benchmark::State& state) {
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames));
+        benchmark::Counter(static_cast<double>(bench_alloc::allocations() - before) / static_cast<double>(frames));
 }
 BENCHMARK(BM_IdleFrameHomePage);
 
@@ -91,18 +77,18 @@ void BM_MainMenuFrameHoopConnected(benchmark::State& state) {
     if (state.range(0)) app.core().g_str_GID = "12345";
     app.core().g_str_Menu_Cur = "3";
     for (int i = 0; i < 60; ++i) step();
-    long before = g_allocations.load();
+    long before = bench_alloc::allocations();
     int64_t frames = 0, framesWithAllocation = 0;
     for (auto _ : state) {
         // As a heartbeat reply would: the server stays reachable.
         app.core().g_f_Time2ReceiveUpdate = 0;
-        long a = g_allocations.load(std::memory_order_relaxed);
+        long a = bench_alloc::allocations();
         step();
-        if (g_allocations.load(std::memory_order_relaxed) != a) ++framesWithAllocation;
+        if (bench_alloc::allocations() != a) ++framesWithAllocation;
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames));
+        benchmark::Counter(static_cast<double>(bench_alloc::allocations() - before) / static_cast<double>(frames));
     state.counters["frames_allocating_pct"] =
         benchmark::Counter(100.0 * static_cast<double>(framesWithAllocation) / static_cast<double>(frames));
 }

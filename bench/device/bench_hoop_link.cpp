@@ -14,21 +14,7 @@
 #include "engine/scene.h"
 #include "platform/ble/sim_central.h"
 
-// Counting replacements of the global allocation functions; GCC cannot see
-// that new and delete below are a matched pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/alloc_counter.h"
 
 namespace {
 
@@ -128,10 +114,10 @@ void BM_DeliveryPassAllocations(benchmark::State& state) {
         app.fill();
         app.link->g_nErrorCount = 0;
         app.clock.advance(0.02);
-        const long before = g_allocations.load(std::memory_order_relaxed);
+        const long before = bench_alloc::allocations();
         app.link->SBuff_Send_Normal();
         app.sim->poll();
-        counted += g_allocations.load(std::memory_order_relaxed) - before;
+        counted += bench_alloc::allocations() - before;
     }
     state.counters["allocs_per_pass"] =
         benchmark::Counter(static_cast<double>(counted) / static_cast<double>(state.iterations()));

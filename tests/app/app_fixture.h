@@ -12,23 +12,9 @@
 
 #include "app/hoop_app.h"
 #include "app/vn_core.h"
+#include "tests/support/temp_dir.h"
 
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() / ("hoop-test-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using TempDir = hoop_test::TempDir;
 
 struct TestApp {
     explicit TestApp(const std::filesystem::path& dataDir, uint64_t seed = 7,

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "tests/support/temp_dir.h"
 
 namespace enginetest {
 
@@ -42,31 +43,6 @@ inline std::unique_ptr<engine::Scene> emptyScene() {
     return sceneOf(R"({"widgets": [{"type": "panel", "name": "Root"}]})");
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                ("hoop-engine-test-" + std::to_string(rd()) + "-" + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path write(const std::string& name, std::string_view content) const {
-        auto p = path_ / name;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        return p;
-    }
-
-private:
-    std::filesystem::path path_;
-};
+using TempDir = hoop_test::TempDir;
 
 } // namespace enginetest
