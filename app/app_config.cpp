@@ -41,6 +41,7 @@ bool loadAppConfig(const std::filesystem::path& file, AppConfig& c, std::string*
     read(j, "makerUrl", c.makerUrl, problems);
     read(j, "shopUrl", c.shopUrl, problems);
     read(j, "storeUrl", c.storeUrl, problems);
+    read(j, "appStoreUrl", c.appStoreUrl, problems);
     read(j, "otpBase", c.otpBase, problems);
     read(j, "otpApiKey", c.otpApiKey, problems);
     read(j, "pushAppId", c.pushAppId, problems);

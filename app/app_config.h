@@ -18,7 +18,8 @@ struct AppConfig {
     std::string requestKey = "vN7hq2Ks9";
     std::string makerUrl = "https://www.example.com/hoop";
     std::string shopUrl = "https://www.example.com/hoop/shop";
-    std::string storeUrl = "https://www.example.com/hoop/store";
+    std::string storeUrl = "https://www.example.com/hoop/store";        // the Android store page
+    std::string appStoreUrl = "https://www.example.com/hoop/appstore";  // the iOS store page
     // One-time-password service.
     std::string otpBase = "http://127.0.0.1:8781/";
     std::string otpApiKey = "";

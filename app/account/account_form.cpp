@@ -12,6 +12,7 @@ namespace {
 // Pictures of the form before a photo is picked.
 constexpr const char* kPreviewPicture = "pic/top_userphoto";
 constexpr const char* kPickerButtonPicture = "pic/button_uploadphoto";
+constexpr const char* kDefaultPlayerPicture = "pic/top_userphoto_default";
 
 bool verifiedMobile(const std::string& msisdn) { return platform::text::unitLength(msisdn) >= 6; }
 
@@ -53,9 +54,11 @@ void vn_core::Reg_Reset() {
 }
 
 namespace {
-// Region, gender and birthday of the logged-on account, as the update and
-// the verified-user variant show them.
+// Picture, region, gender and birthday of the logged-on account, as the
+// update and the verified-user variant show them.
 void showAccountChoices(vn_core& c) {
+    // A button face is a named picture only, so a photo shows on the preview.
+    if (c.g_n_ImagePicker_SelectDone == 1) c.ShowOwnPicture(c.pgAcc_img_Photo);
     account::chooseByText(c.pgAcc_DD_Region, c.g_str_Country);
     account::chooseByText(c.pgAcc_DD_Gender, c.g_str_Gender);
     auto b = account::birthdayOptions(c.g_str_Birthday);
@@ -65,12 +68,6 @@ void showAccountChoices(vn_core& c) {
     if (b.year) account::chooseIfPresent(c.pgAcc_DD_Year, *b.year);
 }
 
-void resetPictures(vn_core& c) {
-    c.pgAcc_img_Photo->sprite = kPreviewPicture;
-    c.pgAcc_img_Photo->texture.reset();
-    c.pgAcc_btn_ImgPicker->sprite = kPickerButtonPicture;
-}
-
 // The fields a verified mobile user does not use; the other forms show them.
 void showPasswordAndEmail(vn_core& c, bool on) {
     c.pgAcc_IF_password->SetActive(on);
@@ -78,14 +75,36 @@ void showPasswordAndEmail(vn_core& c, bool on) {
     c.pgAcc_IF_email->SetActive(on);
     c.pgAcc_tex_email->SetActive(on);
 }
+
+// What both senders take from the form besides the user name.
+void takeChoices(vn_core& c) {
+    c.g_str_Country = account::chosenText(c.pgAcc_DD_Region);
+    c.g_str_Gender = account::chosenText(c.pgAcc_DD_Gender);
+}
+void takeBirthday(vn_core& c) {
+    c.g_str_Birthday =
+        account::birthdayText(c.pgAcc_DD_Day->value, c.pgAcc_DD_Month->value, c.pgAcc_DD_Year->value);
+}
 } // namespace
+
+void vn_core::ResetAccountPictures() {
+    pgAcc_img_Photo->sprite = kPreviewPicture;
+    pgAcc_img_Photo->texture.reset();
+    pgAcc_btn_ImgPicker->sprite = kPickerButtonPicture;
+}
+
+void vn_core::ShowOwnPicture(engine::Image* img) {
+    const engine::Image* own = plpicrank_img_pic;
+    img->texture = own ? own->texture : nullptr;
+    img->sprite = own && !own->sprite.empty() ? own->sprite : kDefaultPlayerPicture;
+}
 
 void vn_core::UpdateUI_Regster() {
     Reg_Reset();
     showPasswordAndEmail(*this, true);
     pgAcc_btn_RegUpdate->SetActive(true);
     if (g_n_UserInfoType == 0) {
-        resetPictures(*this);
+        ResetAccountPictures();
         pgAcc_btn_Reset->SetActive(true);
         pgAcc_IF_username->interactable = true;
         pgAcc_btn_RegUpdate->label = "Register";
@@ -107,7 +126,7 @@ void vn_core::PrepareAccountFormForRegistration() {
 
 void vn_core::sFactr_CreateAccount_Init() {
     Reg_Reset();
-    resetPictures(*this);
+    ResetAccountPictures();
     pgAcc_btn_Reset->SetActive(false);
     pgAcc_IF_username->interactable = true;
     pgAcc_IF_username->text = g_str_Username;
@@ -132,42 +151,30 @@ void vn_core::Reg_Info_Update() {
     g_str_Username = pgAcc_IF_username->text;
     g_str_Password = pgAcc_IF_password->text;
     g_str_Email = pgAcc_IF_email->text;
-    g_str_Country = account::chosenText(pgAcc_DD_Region);
-    g_str_Gender = account::chosenText(pgAcc_DD_Gender);
-
-    if (auto problem = account::checkUserName(g_str_Username, account::Form::Account)) {
-        account::showProblem(pgAcc_tex_username, *problem);
+    takeChoices(*this);
+    using account::Form;
+    if (!account::showCheck(pgAcc_tex_username, account::checkUserName(g_str_Username, Form::Account),
+                            account::kUserNameLabel) ||
+        !account::showCheck(pgAcc_tex_password, account::checkPassword(g_str_Password, Form::Account),
+                            account::kPasswordLabel) ||
+        !account::showCheck(pgAcc_tex_email, account::checkEmail(g_str_Email), account::kEmailLabel))
         return;
-    }
-    account::showValid(pgAcc_tex_username, account::kUserNameLabel);
-    if (auto problem = account::checkPassword(g_str_Password, account::Form::Account)) {
-        account::showProblem(pgAcc_tex_password, *problem);
-        return;
-    }
-    account::showValid(pgAcc_tex_password, account::kPasswordLabel);
-    if (auto problem = account::checkEmail(g_str_Email)) {
-        account::showProblem(pgAcc_tex_email, *problem);
-        return;
-    }
-    account::showValid(pgAcc_tex_email, account::kEmailLabel);
-
-    g_str_Birthday = account::birthdayText(pgAcc_DD_Day->value, pgAcc_DD_Month->value, pgAcc_DD_Year->value);
+    takeBirthday(*this);
     if (g_n_UserInfoType == 1)
         g_b_Req_Reg_Update = true;
     else
         engine().StartCoroutine(Post_Register());
 }
 
+// No password or e-mail: the verified number stands for them.
 void vn_core::sFactr_Info_Update() {
     g_str_Username = pgAcc_IF_username->text;
-    g_str_Country = account::chosenText(pgAcc_DD_Region);
-    g_str_Gender = account::chosenText(pgAcc_DD_Gender);
-    if (auto problem = account::checkUserName(g_str_Username, account::Form::Account)) {
-        account::showProblem(pgAcc_tex_username, *problem);
+    takeChoices(*this);
+    if (!account::showCheck(pgAcc_tex_username,
+                            account::checkUserName(g_str_Username, account::Form::Account),
+                            account::kDisplayNameLabel))
         return;
-    }
-    account::showValid(pgAcc_tex_username, account::kDisplayNameLabel);
-    g_str_Birthday = account::birthdayText(pgAcc_DD_Day->value, pgAcc_DD_Month->value, pgAcc_DD_Year->value);
+    takeBirthday(*this);
     g_b_Req_sFactr_Info_Update = true;
 }
 

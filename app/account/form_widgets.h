@@ -1,6 +1,7 @@
 // Small widget helpers the account screens share.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,17 @@ inline void showValid(engine::Text* label, const std::string& name) {
 inline void showProblem(engine::Text* label, const std::string& message) {
     label->text = message;
     label->color = engine::Color::yellow();
+}
+// Shows the outcome of a field's check on its label: the problem in yellow,
+// or the field's name in black. True when the field passed.
+inline bool showCheck(engine::Text* label, const std::optional<std::string>& problem,
+                      const std::string& name) {
+    if (problem) {
+        showProblem(label, *problem);
+        return false;
+    }
+    showValid(label, name);
+    return true;
 }
 
 // The text of the chosen option, empty when nothing valid is chosen.

@@ -10,16 +10,14 @@ void vn_core::onLogon_Go() {
     g_str_Password = infield_logon_pass->text;
     // The logon form checks lengths only: an account may have been made
     // before the character rule.
-    if (auto problem = account::checkUserName(g_str_Username, account::Form::Logon)) {
-        account::showProblem(tex_logon_infield_uname, *problem);
+    if (!account::showCheck(tex_logon_infield_uname,
+                            account::checkUserName(g_str_Username, account::Form::Logon),
+                            account::kUserNameLabel))
         return;
-    }
-    account::showValid(tex_logon_infield_uname, account::kUserNameLabel);
-    if (auto problem = account::checkPassword(g_str_Password, account::Form::Logon)) {
-        account::showProblem(tex_logon_infield_pass, *problem);
+    if (!account::showCheck(tex_logon_infield_pass,
+                            account::checkPassword(g_str_Password, account::Form::Logon),
+                            account::kPasswordLabel))
         return;
-    }
-    account::showValid(tex_logon_infield_pass, account::kPasswordLabel);
     engine().StartCoroutine(Post_Login());
 }
 

@@ -13,8 +13,6 @@ constexpr const char* kSwitchOn = "btn/button_on";
 constexpr const char* kSwitchOff = "btn/button_off";
 constexpr const char* kBarConnected = "btn/button_bar_3w";
 constexpr const char* kBarDisconnected = "btn/button_bar_4w";
-constexpr const char* kPreviewPicture = "pic/top_userphoto";
-constexpr const char* kPickerButtonPicture = "pic/button_uploadphoto";
 
 void showLinkRow(engine::Text* text, engine::Button* button, bool connected) {
     text->text = connected ? "Connected" : "Disconnected";
@@ -94,16 +92,18 @@ void vn_core::Logout() {
     g_str_GID.clear();
     socialLogout(engine());
     // 6. The earned achievements and the picture go with the account.
-    g_lis_AchieveDoneUser.clear();
-    g_n_GetAchieveDone = 0;
-    g_n_ImagePicker_SelectDone = 0;
-    pgAcc_btn_ImgPicker->sprite = kPickerButtonPicture;
-    pgAcc_img_Photo->sprite = kPreviewPicture;
-    pgAcc_img_Photo->texture.reset();
+    ForgetAccountExtras();
     // 7.
     Reg_Reset();
     if (ble_) ble_->g_b_Req_Clear = true;
     Reset_Value();
+}
+
+void vn_core::ForgetAccountExtras() {
+    g_lis_AchieveDoneUser.clear();
+    g_n_GetAchieveDone = 0;
+    g_n_ImagePicker_SelectDone = 0;
+    ResetAccountPictures();
 }
 
 void vn_core::onClick_NETDIS_Quit() {
@@ -116,12 +116,7 @@ void vn_core::onClick_NETDIS_Quit() {
     g_str_Menu_Cur = "0";
     socialLogout(engine());
     Reg_Reset();
-    g_lis_AchieveDoneUser.clear();
-    g_n_GetAchieveDone = 0;
-    g_n_ImagePicker_SelectDone = 0;
-    pgAcc_btn_ImgPicker->sprite = kPickerButtonPicture;
-    pgAcc_img_Photo->sprite = kPreviewPicture;
-    pgAcc_img_Photo->texture.reset();
+    ForgetAccountExtras();
     Logout();
     Menu_CloseAll();
     g_n_NetStatus = 0;

@@ -63,28 +63,39 @@ std::string floatText(float f) {
 }
 } // namespace
 
+namespace {
+// The items of the value string in key order; each counter is an integer or,
+// for keys 6 and 7, a float.
+struct Item {
+    int key;
+    int32_t Counters::*integer;
+    float Counters::*real;
+};
+constexpr Item kItems[] = {
+    {1, &Counters::arcadePlayCount, nullptr}, {2, &Counters::singleBallPlayCount, nullptr},
+    {3, &Counters::multiWinCount, nullptr},   {4, &Counters::challengeWinCount, nullptr},
+    {5, &Counters::offlineWinCount, nullptr}, {6, nullptr, &Counters::onlineTimeSec},
+    {7, nullptr, &Counters::onlineTimeHour},  {8, &Counters::loginDayCount, nullptr},
+    {9, &Counters::loginDayLastDay, nullptr}, {10, &Counters::totalScore, nullptr},
+    {11, &Counters::multiPlayCount, nullptr}, {12, &Counters::challengePlayCount, nullptr},
+    {13, &Counters::lastOnlineDate, nullptr}, {14, &Counters::accOnlineDay, nullptr},
+};
+
+const Item* itemOf(int32_t key) {
+    for (const auto& item : kItems)
+        if (item.key == key) return &item;
+    return nullptr;
+}
+} // namespace
+
 std::string formatValues(const Counters& c) {
     std::string s;
-    auto item = [&s](int key, const std::string& value) {
-        s += formatInt(key);
+    for (const auto& item : kItems) {
+        s += formatInt(item.key);
         s += '_';
-        s += value;
+        s += item.integer ? formatInt(c.*item.integer) : floatText(c.*item.real);
         s += '@';
-    };
-    item(1, formatInt(c.arcadePlayCount));
-    item(2, formatInt(c.singleBallPlayCount));
-    item(3, formatInt(c.multiWinCount));
-    item(4, formatInt(c.challengeWinCount));
-    item(5, formatInt(c.offlineWinCount));
-    item(6, floatText(c.onlineTimeSec));
-    item(7, floatText(c.onlineTimeHour));
-    item(8, formatInt(c.loginDayCount));
-    item(9, formatInt(c.loginDayLastDay));
-    item(10, formatInt(c.totalScore));
-    item(11, formatInt(c.multiPlayCount));
-    item(12, formatInt(c.challengePlayCount));
-    item(13, formatInt(c.lastOnlineDate));
-    item(14, formatInt(c.accOnlineDay));
+    }
     return s;
 }
 
@@ -97,30 +108,13 @@ bool applyValues(std::string_view text, Counters& c) {
         auto parts = split(itemText, '_');
         if (parts.size() < 2) continue;
         auto key = parseIntStrict(parts[0]);
-        if (!key) continue;
-        if (*key == 6 || *key == 7) {
-            auto f = parseFloatInvariant(parts[1]);
-            if (!f) continue;
-            (*key == 6 ? c.onlineTimeSec : c.onlineTimeHour) = *f;
-            continue;
+        const Item* item = key ? itemOf(*key) : nullptr;
+        if (!item) continue;
+        if (item->integer) {
+            if (auto v = parseIntStrict(parts[1])) c.*item->integer = *v;
+        } else if (auto f = parseFloatInvariant(parts[1])) {
+            c.*item->real = *f;
         }
-        int32_t* target = nullptr;
-        switch (*key) {
-        case 1: target = &c.arcadePlayCount; break;
-        case 2: target = &c.singleBallPlayCount; break;
-        case 3: target = &c.multiWinCount; break;
-        case 4: target = &c.challengeWinCount; break;
-        case 5: target = &c.offlineWinCount; break;
-        case 8: target = &c.loginDayCount; break;
-        case 9: target = &c.loginDayLastDay; break;
-        case 10: target = &c.totalScore; break;
-        case 11: target = &c.multiPlayCount; break;
-        case 12: target = &c.challengePlayCount; break;
-        case 13: target = &c.lastOnlineDate; break;
-        case 14: target = &c.accOnlineDay; break;
-        default: continue;
-        }
-        if (auto v = parseIntStrict(parts[1])) *target = *v;
     }
     if (c.multiPlayCount < c.multiWinCount) c.multiPlayCount = c.multiWinCount;
     if (c.challengePlayCount < c.challengeWinCount) c.challengePlayCount = c.challengeWinCount;
@@ -161,13 +155,16 @@ std::string serverDayDate(int32_t day) {
 }
 
 std::string oneDecimal(float v) {
-    if (!std::isfinite(v)) return "0.0";
+    // A float times 10 is exact in a double, so this rounds the exact value,
+    // halves away from zero (2.25 gives 2.3).
+    const double tenths = std::round(static_cast<double>(v) * 10);
+    if (!std::isfinite(tenths) || tenths == 0) return "0.0";
     char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::fixed, 1);
+    auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(tenths), std::chars_format::fixed, 0);
     if (r.ec != std::errc{}) return "0.0";
-    std::string s(buf, r.ptr);
-    if (s == "-0.0") s = "0.0";
-    return s;
+    std::string digits(buf, r.ptr);
+    if (digits.size() < 2) digits.insert(0, "0");
+    return (tenths < 0 ? "-" : "") + digits.substr(0, digits.size() - 1) + "." + digits.back();
 }
 
 } // namespace achievements

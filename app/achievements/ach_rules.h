@@ -56,7 +56,7 @@ std::string profileDetail(const Profile& p);
 // A server day number as a date: 1 January 2016 plus (day + 1) days, written
 // "D-Mon-YYYY" ("3-Jan-2016" for day 1).
 std::string serverDayDate(int32_t day);
-// One decimal, "." as the point: 2.25 -> "2.3" (to nearest), 0 -> "0.0".
+// One decimal, "." as the point, halves away from zero: 2.25 -> "2.3", 0 -> "0.0".
 std::string oneDecimal(float v);
 
 } // namespace achievements

@@ -50,9 +50,12 @@ void vn_core::onClick_pgAch_SelProfile() {
     showProfileWidgets(*this, true);
     engine().StartCoroutine(Get_OfflineWin());
     ACH_Profile_Update();
+    ShowOwnPicture(pgAch_img_ProfilePic);
 }
 
 void vn_core::ACH_Profile_Update() {
+    // Mobile-number and Twitter logons refresh the picture with the texts.
+    if (g_n_LogonType == 10 || g_n_LogonType == 3) ShowOwnPicture(pgAch_img_ProfilePic);
     achievements::Profile p;
     p.gid = g_str_GID;
     p.shortName = ShortenName(g_str_Username);

@@ -1,6 +1,8 @@
 // The account screens in a whole app with the real scene: the logon form's
 // checks, the account form in its three forms, the settings pop-up, logout
 // and the lost panels' ways out, and the invite address.
+#include <memory>
+
 #include "device/vn_ble_core.h"
 #include "modes/vn_sfx_music.h"
 #include "screens_fixture.h"
@@ -9,12 +11,14 @@
 
 namespace {
 
+using AccountForm = ScreensTest;
+using LogonForm = ScreensTest;
+using LostPanels = ScreensTest;
+using SettingsPage = ScreensTest;
+
 using engine::Color;
 
-TEST(LogonForm, ChecksLengthsAndShowsTheFirstProblemInTheLabel) {
-    TempDir dir;
-    ScreensApp t(dir.path());
-    ASSERT_TRUE(t.ok) << (t.errors.empty() ? "" : t.errors.front());
+TEST_F(LogonForm, ChecksLengthsAndShowsTheFirstProblemInTheLabel) {
     t.press("pghm_btn_logon");
     t.frames(1);
     ASSERT_TRUE(t.core().gobj_panel_logon->shown());
@@ -59,11 +63,7 @@ void fillValid(ScreensApp& t) {
     t.type("pgAcc_IF_email", "pat@example.com");
 }
 
-TEST(AccountForm, RegistrationChecksInOrderAndSendsNothingOnAProblem) {
-    TempDir dir;
-    ScreensApp t(dir.path());
-    ASSERT_TRUE(t.ok);
-    auto& c = t.core();
+TEST_F(AccountForm, RegistrationChecksInOrderAndSendsNothingOnAProblem) {
     t.press("pghm_btn_reg");
     t.frames(1);
     ASSERT_TRUE(c.gobj_panel_create_account->shown());
@@ -128,11 +128,7 @@ TEST(AccountForm, RegistrationChecksInOrderAndSendsNothingOnAProblem) {
     EXPECT_EQ(c.g_str_Menu_Cur, "1");
 }
 
-TEST(AccountForm, DayOptionsFollowTheMonth) {
-    TempDir dir;
-    ScreensApp t(dir.path());
-    ASSERT_TRUE(t.ok);
-    auto& c = t.core();
+TEST_F(AccountForm, DayOptionsFollowTheMonth) {
     t.press("pghm_btn_reg");
     t.choose("pgAcc_DD_Day", 30);
     t.choose("pgAcc_DD_Month", 1);
@@ -149,17 +145,17 @@ TEST(AccountForm, DayOptionsFollowTheMonth) {
     EXPECT_EQ(c.pgAcc_DD_Day->value, 0);
 }
 
-TEST(AccountForm, UpdateShowsTheAccountAndSendsNextFrame) {
-    TempDir dir;
-    ScreensApp t(dir.path());
-    ASSERT_TRUE(t.ok);
-    auto& c = t.core();
+TEST_F(AccountForm, UpdateShowsTheAccountAndSendsNextFrame) {
     c.g_str_Username = "pat_doe";
     c.g_str_Email = "pat@example.com";
     c.g_str_Country = c.pgAcc_DD_Region->options[5];
     c.g_str_Gender = "Female";
     c.g_str_Birthday = "05/03/100";
+    c.g_n_ImagePicker_SelectDone = 1;
+    const auto photo = std::make_shared<int>(1);
+    c.plpicrank_img_pic->texture = photo;
     t.press("pgSet_btn_AccSetting");
+    EXPECT_EQ(c.pgAcc_img_Photo->texture, photo) << "an account with a picture shows it";
     EXPECT_EQ(c.g_n_UserInfoType, 1);
     EXPECT_TRUE(c.gobj_panel_create_account->activeSelf());
     EXPECT_EQ(c.pgAcc_btn_RegUpdate->label, "Update");
@@ -190,17 +186,16 @@ TEST(AccountForm, UpdateShowsTheAccountAndSendsNextFrame) {
     c.g_str_Country = "Atlantis";
     c.g_str_Gender = "?";
     c.g_str_Birthday = "garbage";
+    c.g_n_ImagePicker_SelectDone = 0;
+    c.pgAcc_img_Photo->texture.reset();
     c.onClick_Set_Account();
+    EXPECT_FALSE(c.pgAcc_img_Photo->texture);
     EXPECT_EQ(c.pgAcc_DD_Region->value, 0);
     EXPECT_EQ(c.pgAcc_DD_Gender->value, 0);
     EXPECT_EQ(c.pgAcc_DD_Year->value, 40);
 }
 
-TEST(AccountForm, VerifiedMobileUserGetsTheDisplayNameForm) {
-    TempDir dir;
-    ScreensApp t(dir.path());
-    ASSERT_TRUE(t.ok);
-    auto& c = t.core();
+TEST_F(AccountForm, VerifiedMobileUserGetsTheDisplayNameForm) {
     c.g_str_sfactr_MSISDN = "60123456789";
     c.g_b_sfactr_NewUser = true;
     c.g_str_Username = "Mobile Pat";
@@ -238,7 +233,7 @@ TEST(AccountForm, VerifiedMobileUserGetsTheDisplayNameForm) {
     EXPECT_EQ(t.text("pgAcc_tex_username"), "User Name");
 }
 
-TEST(SettingsPage, TogglesSaveAndRefresh) {
+TEST(SettingsToggles, SaveAndRefresh) {
     TempDir dir;
     {
         ScreensApp t(dir.path());
@@ -287,11 +282,7 @@ TEST(SettingsPage, TogglesSaveAndRefresh) {
     EXPECT_EQ(again.core().g_n_MusicPlayAllow, 0);
 }
 
-TEST(SettingsPage, LogoutReturnsHomeWithTheAccountCleared) {
-    TempDir dir;
-    ScreensApp t(dir.path());
-    ASSERT_TRUE(t.ok);
-    auto& c = t.core();
+TEST_F(SettingsPage, LogoutReturnsHomeWithTheAccountCleared) {
     auto* ble = t.eng().component<vn_ble_core>();
     auto* sfx = t.eng().component<vn_sfx_music>();
     c.g_str_GID = "G12345";
@@ -329,11 +320,7 @@ TEST(SettingsPage, LogoutReturnsHomeWithTheAccountCleared) {
     EXPECT_FALSE(c.gobj_panel_setting->shown());
 }
 
-TEST(LostPanels, QuitAndLogoutGoHomeAndUnfreeze) {
-    TempDir dir;
-    ScreensApp t(dir.path());
-    ASSERT_TRUE(t.ok);
-    auto& c = t.core();
+TEST_F(LostPanels, QuitAndLogoutGoHomeAndUnfreeze) {
     auto* ble = t.eng().component<vn_ble_core>();
     struct Case {
         engine::Panel* panel;
@@ -365,7 +352,10 @@ TEST(LostPanels, QuitAndLogoutGoHomeAndUnfreeze) {
 
 TEST(InviteFriend, OpensWhatsAppWithTheNumberAndBothStoreLinks) {
     TempDir dir;
-    ScreensApp t(dir.path(), [](HoopAppOptions& o) { o.config.storeUrl = "https://store.example/app?id=1"; });
+    ScreensApp t(dir.path(), [](HoopAppOptions& o) {
+        o.config.storeUrl = "https://store.example/app?id=1";
+        o.config.appStoreUrl = "https://apps.example/id2";
+    });
     ASSERT_TRUE(t.ok);
     auto& c = t.core();
     c.g_str_Menu_Cur = "3";
@@ -380,7 +370,7 @@ TEST(InviteFriend, OpensWhatsAppWithTheNumberAndBothStoreLinks) {
     EXPECT_EQ(urls.back(),
               "https://wa.me/60123456789?text=Let%27s%20play%20this%20game%20%0AGoogle%20Play%20Link%3A"
               "https%3A%2F%2Fstore.example%2Fapp%3Fid%3D1%20%0A%20App%20Store%20Link%3A"
-              "https%3A%2F%2Fstore.example%2Fapp%3Fid%3D1");
+              "https%3A%2F%2Fapps.example%2Fid2");
     t.press("pgFriend_btn_Reset");
     EXPECT_EQ(c.pgFriend_InputMobileNum->text, "");
     t.press("pgFriend_btn_Return");

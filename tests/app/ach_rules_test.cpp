@@ -129,9 +129,21 @@ TEST(Profile, TextsLineUp) {
     auto lines = [](const std::string& s) { return std::count(s.begin(), s.end(), '\n'); };
     EXPECT_EQ(lines(title), lines(detail));
     EXPECT_EQ(title.rfind("Player Profile\n ID:\n", 0), 0u);
-    EXPECT_EQ(achievements::oneDecimal(0), "0.0");
-    EXPECT_EQ(achievements::oneDecimal(2.26f), "2.3");
-    EXPECT_EQ(achievements::oneDecimal(std::nanf("")), "0.0");
+}
+
+TEST(Profile, HoursWithOneDecimal) {
+    struct Case {
+        float hours;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0.0"},     {2.26f, "2.3"},  {2.25f, "2.3"}, // a half goes up
+        {0.25f, "0.3"}, {0.75f, "0.8"},  {1.05f, "1.0"}, // 1.05f is just below 1.05
+        {0.04f, "0.0"}, {-0.04f, "0.0"}, {-2.25f, "-2.3"}, {1234.5f, "1234.5"}, {std::nanf(""), "0.0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(achievements::oneDecimal(c.hours), c.text) << c.hours;
+    EXPECT_EQ(achievements::oneDecimal(std::numeric_limits<float>::max()).substr(0, 4), "3402");
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 // Achievements in a whole app: the trigger rule in both forms, the value
 // string through vn_core's counters, the list screen and its watcher, the
 // profile tab and the result screens' button.
+#include <memory>
 #include <tuple>
 
 #include "screens_fixture.h"
 
 namespace {
+
+using AchScreen = ScreensTest;
+using AchTrigger = ScreensTest;
+using AchCounters = ScreensTest;
 
 int queued(const vn_core& c, const std::string& type) {
     int n = 0;
@@ -14,11 +19,7 @@ int queued(const vn_core& c, const std::string& type) {
     return n;
 }
 
-TEST(AchTrigger, EarnsOncePerPairAndForcesTheHeartbeat) {
-    TempDir dir;
-    ScreensApp t(dir.path());
-    ASSERT_TRUE(t.ok);
-    auto& c = t.core();
+TEST_F(AchTrigger, EarnsOncePerPairAndForcesTheHeartbeat) {
     c.g_f_Time2PeriodUpdate = 0;
     c.ACH_Trigger_Queued(nullptr, nullptr, nullptr, nullptr, 2, 0, 1);
     c.ACH_Trigger_Queued(nullptr, nullptr, nullptr, nullptr, 2, 0, 1);
@@ -37,11 +38,7 @@ TEST(AchTrigger, EarnsOncePerPairAndForcesTheHeartbeat) {
     EXPECT_EQ(c.g_lis_AchieveDoneUser.back().nType0, 77);
 }
 
-TEST(AchTrigger, ShowsTheMedalOnlyWithAllFourWidgets) {
-    TempDir dir;
-    ScreensApp t(dir.path());
-    ASSERT_TRUE(t.ok);
-    auto& c = t.core();
+TEST_F(AchTrigger, ShowsTheMedalOnlyWithAllFourWidgets) {
     auto* medal = t.w<engine::Image>("pgAch_img_ProfilePic");
     auto* text = t.w<engine::Text>("pgAch_tex_ProfileTitle");
     auto* fb = t.w("pgAch_btn_SelAch");
@@ -68,11 +65,7 @@ TEST(AchTrigger, ShowsTheMedalOnlyWithAllFourWidgets) {
     EXPECT_EQ(queued(c, "Post_Achieve"), 4);
 }
 
-TEST(AchValues, CountersToTextAndBack) {
-    TempDir dir;
-    ScreensApp t(dir.path());
-    ASSERT_TRUE(t.ok);
-    auto& c = t.core();
+TEST_F(AchCounters, ToTextAndBack) {
     EXPECT_EQ(c.ACH_GET_ALL_Value(), "1_0@2_0@3_0@4_0@5_0@6_0@7_0@8_0@9_0@10_0@11_0@12_0@13_0@14_0@");
     c.g_ACH_f_onlineTime_sec = 1234.567f;
     c.g_n_LastOnlineDate = 3650;
@@ -97,11 +90,7 @@ TEST(AchValues, CountersToTextAndBack) {
     EXPECT_EQ(c.ACH_GET_ALL_Value(), now);
 }
 
-TEST(AchScreen, OpensOnTheListTabAndTheListTakesTheFetchedList) {
-    TempDir dir;
-    ScreensApp t(dir.path());
-    ASSERT_TRUE(t.ok);
-    auto& c = t.core();
+TEST_F(AchScreen, OpensOnTheListTabAndTheListTakesTheFetchedList) {
     c.g_str_Menu_Cur = "3";
     t.frames(1);
     c.g_lis_AchieveDone.push_back({1, 0, 1});
@@ -143,11 +132,7 @@ TEST(AchScreen, OpensOnTheListTabAndTheListTakesTheFetchedList) {
     EXPECT_EQ(c.pgAch_list->count(), static_cast<int>(catalog.size()));
 }
 
-TEST(AchScreen, WithTheListHiddenTheFrameWorkFiresTheLogonAchievements) {
-    TempDir dir;
-    ScreensApp t(dir.path());
-    ASSERT_TRUE(t.ok);
-    auto& c = t.core();
+TEST_F(AchScreen, WithTheListHiddenTheFrameWorkFiresTheLogonAchievements) {
     c.g_n_GetAchieveDone = 1;
     t.frames(1);
     EXPECT_EQ(c.g_n_GetAchieveDone, 2);
@@ -156,11 +141,7 @@ TEST(AchScreen, WithTheListHiddenTheFrameWorkFiresTheLogonAchievements) {
     EXPECT_EQ(c.g_lis_AchieveDoneUser[0].nType1, 0);
 }
 
-TEST(AchScreen, ProfileTabShowsThePlayer) {
-    TempDir dir;
-    ScreensApp t(dir.path());
-    ASSERT_TRUE(t.ok);
-    auto& c = t.core();
+TEST_F(AchScreen, ProfileTabShowsThePlayer) {
     c.g_str_GID = "G777";
     c.g_str_Username = "Patricia Doe";
     c.g_n_Score_Highest_A = 310;
@@ -192,11 +173,28 @@ TEST(AchScreen, ProfileTabShowsThePlayer) {
     EXPECT_FALSE(c.pgAch_tex_ProfileDetail->shown());
 }
 
-TEST(AchScreen, ResultScreensOpenTheirAchievementsView) {
-    TempDir dir;
-    ScreensApp t(dir.path());
-    ASSERT_TRUE(t.ok);
-    auto& c = t.core();
+TEST_F(AchScreen, ProfileShowsTheOwnPicture) {
+    auto* own = c.plpicrank_img_pic;
+    auto* shown = c.pgAch_img_ProfilePic;
+    const auto photo = std::make_shared<int>(1), later = std::make_shared<int>(2);
+    own->texture = photo;
+    c.g_str_Menu_Cur = "3.4";
+    t.frames(1);
+    t.press("pgAch_btn_SelProfile");
+    EXPECT_EQ(shown->texture, photo) << "opening the tab shows the current picture";
+    // A refill of the texts brings a newer picture only for mobile-number and Twitter accounts.
+    own->texture = later;
+    c.ACH_Profile_Update();
+    EXPECT_EQ(shown->texture, photo);
+    for (int type : {10, 3}) {
+        shown->texture = photo;
+        c.g_n_LogonType = type;
+        c.ACH_Profile_Update();
+        EXPECT_EQ(shown->texture, later) << type;
+    }
+}
+
+TEST_F(AchScreen, ResultScreensOpenTheirAchievementsView) {
     const std::pair<const char*, const char*> moves[] = {{"3.0.0.0", "3.0.0.1"}, {"3.0.1.0", "3.0.1.1"},
                                                          {"3.2.0.0", "3.2.0.1"}, {"3.1.1.0.0", "3.1.1.0.1"},
                                                          {"3.2.1.0", "3.2.1.0"}, {"3.0.2", "3.0.2"}};

@@ -37,3 +37,13 @@ struct ScreensApp : TestApp {
 
     bool ok = false;
 };
+
+// A test on a fresh app of its own: `t` drives it, `c` is its vn_core.
+class ScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(t.ok) << (t.errors.empty() ? "" : t.errors.front()); }
+
+    TempDir dir;
+    ScreensApp t{dir.path()};
+    vn_core& c = t.core();
+};
