@@ -3,12 +3,12 @@
 // this component shows what the code needs.
 #include "app/vn_core.h"
 #include "engine/engine.h"
+#include "modes/show_widget.h"
 #include "modes/vn_mode_singleplayer.h"
 
+using modes::show;
+
 namespace {
-void show(engine::Widget* w, bool on) {
-    if (w) w->SetActive(on);
-}
 bool startsWith(const std::string& s, std::string_view prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
 }
@@ -61,21 +61,42 @@ void vn_mode_singleplayer::titleWithRanking(const char* title) {
     pgGame_tex_username->text = c.g_str_Username + "\nWorld Ranking: " + std::to_string(c.g_n_WorldRank);
 }
 
-void vn_mode_singleplayer::setUpArcadeGame(bool ladder) {
-    auto& c = *core_;
+// A game's title: with the world-ranking line under the name, or for a
+// ladder game its own title, the name alone and the ladder rank emptied.
+void vn_mode_singleplayer::gameTitle(const char* title, const char* ladderTitle, bool ladder) {
     if (!ladder) {
-        titleWithRanking("Arcade Mode");
-    } else {
-        show(c.plbtn_tex_title, true);
-        c.plbtn_tex_title->text = "Ladder (Arcade)";
-        pgGame_tex_username->text = c.g_str_Username;
-        pgRes_tex_ladderRank->text.clear();
+        titleWithRanking(title);
+        return;
     }
-    // A ladder game has no local previous and best scores to show.
+    show(core_->plbtn_tex_title, true);
+    core_->plbtn_tex_title->text = ladderTitle;
+    pgGame_tex_username->text = core_->g_str_Username;
+    pgRes_tex_ladderRank->text.clear();
+}
+
+// The previous and best scores of the game panel, with their titles and
+// backgrounds; a ladder game has no local scores to show.
+void vn_mode_singleplayer::showLocalScores(bool on) {
     for (engine::Widget* w :
          std::initializer_list<engine::Widget*>{pgGame_tex_last, pgGame_tex_lastTitle, pgGame_img_lastBg,
                                                 pgGame_tex_best, pgGame_tex_bestTitle, pgGame_img_bestBg})
+        show(w, on);
+}
+
+// The results' share buttons, previous and best scores and achievements
+// button, or for a ladder game the ladder rank text instead.
+void vn_mode_singleplayer::showResultExtras(bool ladder) {
+    for (engine::Widget* w : std::initializer_list<engine::Widget*>{
+             pgRes_btn_FB, pgRes_btn_TT, pgRes_tex_last, pgRes_tex_lastTitle, pgRes_tex_best,
+             pgRes_tex_bestTitle, pgSRes_btn_ViewAch})
         show(w, !ladder);
+    show(pgRes_tex_ladderRank, ladder);
+}
+
+void vn_mode_singleplayer::setUpArcadeGame(bool ladder) {
+    auto& c = *core_;
+    gameTitle("Arcade Mode", "Ladder (Arcade)", ladder);
+    showLocalScores(!ladder);
     c.gobj_panel_single_game->SetActive(true);
     show(pgGame_img_stage, true);
     show(pgGame_tex_stageTitle, true);
@@ -103,30 +124,16 @@ void vn_mode_singleplayer::setUpArcadeResults(bool ladder, bool withAchievements
     c.gobj_panel_single_result->SetActive(true);
     show(c.plbtn_btn_return, true);
     show(c.plbtn_btn_pause, false);
-    if (withAchievements) {
+    if (withAchievements)
         c.gobj_panel_achievement->SetActive(true);
-        return;
-    }
-    for (engine::Widget* w : std::initializer_list<engine::Widget*>{
-             pgRes_btn_FB, pgRes_btn_TT, pgRes_tex_last, pgRes_tex_lastTitle, pgRes_tex_best,
-             pgRes_tex_bestTitle, pgSRes_btn_ViewAch})
-        show(w, !ladder);
-    show(pgRes_tex_ladderRank, ladder);
+    else
+        showResultExtras(ladder);
 }
 
 void vn_mode_singleplayer::setUpSingleBallGame(bool ladder) {
     auto& c = *core_;
-    if (!ladder) {
-        titleWithRanking("Single Ball Mode");
-    } else {
-        c.plbtn_tex_title->text = "Ladder Single Ball Mode";
-        pgGame_tex_username->text = c.g_str_Username;
-        pgRes_tex_ladderRank->text.clear();
-    }
-    for (engine::Widget* w :
-         std::initializer_list<engine::Widget*>{pgGame_tex_last, pgGame_tex_lastTitle, pgGame_img_lastBg,
-                                                pgGame_tex_best, pgGame_tex_bestTitle, pgGame_img_bestBg})
-        show(w, !ladder);
+    gameTitle("Single Ball Mode", "Ladder Single Ball Mode", ladder);
+    showLocalScores(!ladder);
     c.gobj_panel_panel_vn_logo->SetActive(true);
     c.gobj_panel_panel_button->SetActive(true);
     c.gobj_panel_panel_timer->SetActive(true);
@@ -134,18 +141,11 @@ void vn_mode_singleplayer::setUpSingleBallGame(bool ladder) {
     show(c.plbtn_btn_pause, true);
     c.gobj_panel_single_game->SetActive(true);
     c.gobj_panel_single_readysucess->SetActive(true);
-    show(c.plbtn_tex_title, true);
 }
 
 void vn_mode_singleplayer::setUpSingleBallResults(bool ladder, bool withAchievements) {
     auto& c = *core_;
-    if (!withAchievements) {
-        for (engine::Widget* w : std::initializer_list<engine::Widget*>{
-                 pgRes_btn_FB, pgRes_btn_TT, pgRes_tex_last, pgRes_tex_lastTitle, pgRes_tex_best,
-                 pgRes_tex_bestTitle, pgSRes_btn_ViewAch})
-            show(w, !ladder);
-        show(pgRes_tex_ladderRank, ladder);
-    }
+    if (!withAchievements) showResultExtras(ladder);
     c.gobj_panel_panel_vn_logo->SetActive(true);
     c.gobj_panel_panel_button->SetActive(true);
     titleWithRanking("Single Ball Mode");

@@ -10,6 +10,7 @@
 // server posts with vn_core's SData_addChild.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "engine/component.h"
@@ -24,6 +25,7 @@ class Widget;
 class vn_core;
 class vn_ble_core;
 class vn_sfx_music;
+struct clsDat_Training;
 
 // Per-instance state: back to these values on a scene reload (the scene may
 // override the first three).
@@ -137,49 +139,102 @@ public:
     engine::Button* pgChallRes_btn_reChall = nullptr;
 
 private:
-    // The sequence every mode shares.
+    // The sequence every mode shares (modes/game_sequence.cpp): one step
+    // machine over g_nCountDownStage, run by each mode's routine with what
+    // differs between the modes.
+    using Step = void (vn_mode_singleplayer::*)();
+    struct GameSteps {
+        Step prepare;       // 0: screen, hoop and counters; then 777
+        bool secondReady;   // after "READY" the "get ready" call and 1.5 s more (step 888)
+        int hoopTimeAtPlay; // the hoop's time display when play begins
+        Step startPlay;     // 6
+        Step play;          // 99: clock, texts, the end of time
+        Step shots;         // 99, after the step: baskets and rim hits
+        Step timeUpWait;    // 290
+        Step results;       // 300, after 2 s
+        Step resultsReturn; // 310
+    };
+    void runSteps(const GameSteps& g);
+    void nextStage(); // 280: arcade's passed stage starts over from step 0
+    // Start buttons: the fields every game starts from, and the hoop's
+    // displays (time 5, scores 0; the coach's display 1 is raised only when
+    // `raiseDisplay1`), music stopped and the button sound.
+    void resetGame(const char* menu);
+    void resetHoopForStart(bool raiseDisplay1);
+    // Step 0: the queue emptied, the clock texts and bar full, "READY" and the
+    // hoop's 5; then step 777.
+    void showReadyScreen(const std::string& seconds);
     bool waited(float seconds);         // the step's time grows; true once it reached `seconds`
+    void afterReady(bool secondReady);  // "READY" stood 1.5 s
+    void toCountDown();                 // the wait before "5" is over: step 1 and the start signal
     void countDown(int hoopTimeAtPlay); // steps 1 to 5
+    void startPlay();                   // step 6: what every mode does as play begins
+    // Step 99: the clock texts (seconds, and hundredths while they run), the
+    // hoop's time display when its whole second changes, and time's up.
+    void showPlayClock(int seconds, float t);
+    void hoopSecondsWhenChanged(int seconds);
+    void timeUp();
+    void keepShootingVoice();
+    void firstBasketVoice();
+    void afterBasket(); // the first-basket voice, the prompts' clock, the hoop's score
+    void timeUpWait();  // step 290 of arcade and single ball
+    // Step 300: the results' common part; a ladder game hands the score to
+    // its ladder post, or shows "Fail" without points.
+    void showResults(int score);
+    void ladderResults(const char* menu, const char* post);
+    // Step 310 of arcade and single ball.
+    void resultsReturnTimer(const char* achViewCode, const char* menu, bool singleBall);
+    void returnToMenu(const char* menu); // results timed out: back to a mode menu
+    // Texts and widgets of the sequence.
     void showReady(const char* text, int fontSize);
     void setTimer(const std::string& seconds, const std::string& hundredths);
     void setProgress(float fraction);
-    void keepShootingVoice();
-    void timeUpWait();                   // step 290 of arcade and single ball
-    void returnToMenu(const char* menu); // results timed out: back to a mode menu
+    void setText(engine::Text* t, const std::string& text); // writes only a changed text
 
-    // Arcade.
+    // Arcade (modes/arcade_mode.cpp).
     void arcadePrepare();
     void arcadeStartPlay();
     void arcadePlay();
+    void arcadeStageEnd();
     void arcadeScoring();
     void arcadeResults();
-    // Single ball.
+    void arcadeReturn();
+    // Single ball (modes/single_ball_mode.cpp).
     void singleBallPrepare();
     void singleBallStartPlay();
     void singleBallPlay();
     void singleBallShots();
+    void singleBallBasket();
+    void singleBallRebound();
     void singleBallResults();
-    // Training.
+    void singleBallReturn();
+    // Training (modes/training_mode.cpp).
+    const clsDat_Training& trainingLevel() const;
     void trainingPrepare();
     void trainingStartPlay();
     void trainingPlay();
     void trainingShots();
+    void coachThrow();
     void trainingResults();
+    void trainingVerdict();
+    void trainingTimeUp();
     void trainingReturn();
-    // Results shared by arcade and single ball.
-    void resultsReturnTimer(const char* achViewCode, const char* menu, bool singleBall);
 
-    // Screen set-up by menu id.
+    // Screen set-up by menu id (modes/singleplayer_screens.cpp).
     void setUpScreen(const std::string& id);
     void setUpArcadeGame(bool ladder);
     void setUpArcadeResults(bool ladder, bool withAchievements);
     void setUpSingleBallGame(bool ladder);
     void setUpSingleBallResults(bool ladder, bool withAchievements);
     void setUpTraining(const std::string& id);
+    void gameTitle(const char* title, const char* ladderTitle, bool ladder);
     void titleWithRanking(const char* title);
+    void showLocalScores(bool on);
+    void showResultExtras(bool ladder);
     void showPlayerPicture(engine::Image* img);
 
-    // Requests to the hoop, the sound player and the achievements.
+    // Requests to the hoop, the sound player and the achievements
+    // (modes/singleplayer_requests.cpp).
     void hoopTime(int seconds);
     void hoopScore1(int value);
     void hoopScore2(int value);
@@ -191,7 +246,12 @@ private:
     void musicStop();
     // An achievement of arcade or single ball, on the results panel's widgets.
     void achieve(int nType0, int nType1);
-    bool isLadder() const;
+    // One achievement of kind `nType0` per milestone `value` has reached.
+    struct Milestone {
+        int atLeast;
+        int nType1;
+    };
+    void achieveMilestones(int value, std::initializer_list<Milestone> steps, int nType0);
     float frameStep() const;
 
     engine::Panel* gobj_panel_training_level_ = nullptr;

@@ -135,3 +135,38 @@ TEST_F(ArcadeGame, EveryGameCallsItsLastQuarter) {
         frames(2);
     }
 }
+
+TEST_F(ArcadeGame, StageFourEndsTheGameAndTheResultsGiveTheirMilestones) {
+    sp().g_fTime_Arcade = 3;
+    core().g_ACH_Arcade_nPlayCount = 99;    // this game is the 100th
+    core().g_ACH_nTotalScore = 10000 - 349; // and brings the total to 10000
+    press("pgSingle_btn_Arcade");
+    // Each of the first three stages just reaches its target; stage 4 has none.
+    for (int target : {50, 125, 225, 349}) {
+        ASSERT_TRUE(untilStep(99, 20)) << "stage for " << target;
+        core().g_n_Score_Cur = target;
+        ASSERT_TRUE(core().g_n_ArcadeStage == 4 ? untilStep(290, 5) : untilStep(280, 5)) << target;
+    }
+    EXPECT_EQ(core().g_n_ArcadeStage, 4);
+    ASSERT_TRUE(untilStep(310, 5));
+    struct Case {
+        int t0, t1;
+        bool earned;
+    } cases[] = {{1, 2, true}, {2, 0, true},  {2, 1, true},  {2, 2, false}, // 349: above 299, not above 349
+                 {3, 0, true}, {3, 1, false}, {11, 0, true}, {11, 1, false}};
+    for (auto c : cases)
+        EXPECT_EQ(earned(c.t0, c.t1), c.earned) << c.t0 << "," << c.t1;
+}
+
+TEST_F(ArcadeGame, TheShellsArcadeStartLeavesTheClockTexts) {
+    auto* seconds = app.eng().scene().findAs<engine::Text>("pltimer_tex_time");
+    seconds->text = "17";
+    core().g_n_Score_Cur = 40;
+    core().onClick_SinglePlayer_Arcade();
+    EXPECT_EQ(core().g_n_GameMode, 1);
+    EXPECT_EQ(core().g_str_Menu_Cur, "3.0.0");
+    EXPECT_EQ(core().g_n_Score_Cur, 0);
+    EXPECT_EQ(seconds->text, "17");
+    press("pgSingle_btn_Arcade");
+    EXPECT_EQ(seconds->text, "60");
+}

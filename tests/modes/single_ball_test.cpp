@@ -120,3 +120,19 @@ TEST_F(SingleBallGame, LadderGameWithoutPointsShowsFail) {
     EXPECT_EQ(app.eng().scene().findAs<engine::Text>("pgRes_tex_ladderRank")->text, "Fail");
     EXPECT_FALSE(queued("Post_LDSB_AC"));
 }
+
+TEST_F(SingleBallGame, TheResultsGiveTheScoreAndPlayCountMilestones) {
+    core().g_ACH_SingleBall_nPlayCount = 99; // this game is the 100th
+    startPlay();
+    for (int i = 0; i < 10; ++i) {
+        flagShot();
+        frames(3);
+    }
+    ASSERT_TRUE(untilStep(310, 10));
+    struct Case {
+        int t0, t1;
+        bool earned;
+    } cases[] = {{1, 3, true}, {4, 0, true}, {4, 1, false}, {5, 0, true}, {5, 1, false}};
+    for (auto c : cases)
+        EXPECT_EQ(earned(c.t0, c.t1), c.earned) << c.t0 << "," << c.t1;
+}
