@@ -14,21 +14,7 @@
 #include "device/vn_ble_core.h"
 #include "modes/vn_mode_singleplayer.h"
 
-// Counting replacements of the global allocation functions; GCC cannot see
-// that new and delete below are a matched pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "bench/alloc_counter.h"
 
 namespace {
 
@@ -89,14 +75,14 @@ void BM_ArcadePlayFrameAllocations(benchmark::State& state) {
         state.SkipWithError("arcade play did not start");
         return;
     }
-    long before = g_allocations.load();
+    long before = bench_alloc::allocations();
     int64_t frames = 0;
     for (auto _ : state) {
         a.frame();
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames));
+        benchmark::Counter(static_cast<double>(bench_alloc::allocations() - before) / static_cast<double>(frames));
 }
 BENCHMARK(BM_ArcadePlayFrameAllocations);
 
