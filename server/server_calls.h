@@ -16,13 +16,30 @@ namespace server_calls {
 
 using platform::http::Form;
 
-// The body of a completed exchange; a log line and "" when it failed.
-inline std::string body(vn_core& c, std::string_view script, const platform::http::Reply& r) {
-    if (!r.ok) {
-        c.log("server " + std::string(script) + " failed: " + r.error);
+// Posts the form to the script on the base the work mode picks; awaited, it
+// gives the reply body, or "" with a log line when the exchange failed:
+//     const std::string text = co_await post(*this, script, form);
+class PostedForm {
+public:
+    PostedForm(vn_core& c, std::string script, const Form& form)
+        : core_(c), script_(std::move(script)), reply_(c.Http().post(c.ServerUrl(script_), form)) {}
+    bool await_ready() const noexcept { return reply_.await_ready(); }
+    void await_suspend(engine::Routine::Handle h) noexcept { reply_.await_suspend(h); }
+    std::string await_resume() {
+        auto r = reply_.await_resume();
+        if (r.ok) return std::move(r.body);
+        core_.log("server " + script_ + " failed: " + r.error);
         return {};
     }
-    return r.body;
+
+private:
+    vn_core& core_;
+    std::string script_;
+    platform::http::PendingReply reply_;
+};
+
+inline PostedForm post(vn_core& c, std::string script, const Form& form) {
+    return PostedForm(c, std::move(script), form);
 }
 
 // True when the reply carries the marker; a log line for a reply that

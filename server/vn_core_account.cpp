@@ -1,5 +1,7 @@
 // The account endpoints: logon, logout, registration and update, the push id,
 // the heartbeat and the Twitter account check.
+#include <algorithm>
+
 #include "modes/vn_mode_singleplayer.h"
 #include "server/qel_tt_work.h"
 #include "server/server_calls.h"
@@ -12,6 +14,62 @@ constexpr const char* kInUse = "The account is still in use. Please wait for 15 
 constexpr const char* kExisting = " Username is existing.";
 
 bool done(const std::string& status) { return status == "Done0" || status == "Done1"; }
+
+// An account whose last heartbeat is under 15 s old is in use elsewhere
+// unless it logged out.
+bool stillInUse(int64_t serverNow, int64_t lastHeartbeat, const std::string& presence) {
+    return serverNow - lastHeartbeat <= 14 && presence != "Out";
+}
+
+// The account values of the registration and update forms, in their order.
+void addProfileFields(Form& form, const vn_core& c) {
+    form.insert(form.end(), {{"username", c.g_str_Username},
+                             {"password", c.g_str_Password},
+                             {"email", c.g_str_Email},
+                             {"country", c.g_str_Country},
+                             {"gender", c.g_str_Gender},
+                             {"birthday", c.g_str_Birthday},
+                             {"imagepicked", std::to_string(c.g_n_ImagePicker_SelectDone)}});
+}
+
+// One entry in a shared list for as long as it lives (the list may outlive
+// its owner: it goes when the last holder does).
+class ListedWhileAlive {
+public:
+    ListedWhileAlive(std::shared_ptr<std::vector<std::string>> list, const std::string& value)
+        : list_(std::move(list)), value_(value) {
+        list_->push_back(value_);
+    }
+    ~ListedWhileAlive() {
+        auto it = std::find(list_->begin(), list_->end(), value_);
+        if (it != list_->end()) list_->erase(it);
+    }
+    ListedWhileAlive(const ListedWhileAlive&) = delete;
+    ListedWhileAlive& operator=(const ListedWhileAlive&) = delete;
+
+private:
+    std::shared_ptr<std::vector<std::string>> list_;
+    std::string value_;
+};
+
+// The status records of a registration or update reply: "Done0" and "Done1"
+// run `saved`, "Existing" shows the account form's user-name label in yellow,
+// anything else only a log line.
+template <class Saved>
+void accountStatusReply(vn_core& c, const std::string& script, const std::string& text, Saved saved) {
+    for (const auto& r : records(c, script, text)) {
+        if (done(r.text(0))) {
+            saved(r);
+        } else if (r.text(0) == "Existing") {
+            if (auto* t = widget<engine::Text>(c, "pgAcc_tex_username")) {
+                t->text = kExisting;
+                t->color = engine::Color::yellow();
+            }
+        } else {
+            c.log("server " + script + ": status \"" + r.text(0).substr(0, 40) + "\"");
+        }
+    }
+}
 } // namespace
 
 engine::Routine vn_core::Post_Login() {
@@ -19,14 +77,11 @@ engine::Routine vn_core::Post_Login() {
     const std::string user = Convert_String2base64(g_str_Username);
     const std::string pass = Convert_String2base64(g_str_Password);
     Form form{{"username", user}, {"password", pass}, {"hash", Md5Sum(user + pass + g_str_Key)}};
-    auto reply = co_await Http().post(ServerUrl(script), form);
-    const std::string text = body(*this, script, reply);
+    const std::string text = co_await post(*this, script, form);
     if (server::hasMarker(text, "GETRECORD_OK")) {
         for (const auto& r : records(*this, script, text, {3, 4, 5, 6, 7, 8, 9, 13, 14, 16, 17, 19, 20})) {
             const int64_t now = *r.integer64(9);
-            // An account whose last heartbeat is under 15 s old is in use
-            // elsewhere unless it logged out.
-            if (now - *r.integer64(17) <= 14 && r.text(18) != "Out" && !g_b_AI_RUN) {
+            if (stillInUse(now, *r.integer64(17), r.text(18)) && !g_b_AI_RUN) {
                 setText(*this, "logpage_tex_msg", kInUse);
                 continue;
             }
@@ -78,11 +133,20 @@ engine::Routine vn_core::Post_Login() {
     }
 }
 
+bool vn_core::LogoutUnderway(const std::string& gid) const {
+    if (std::find(loggingOut_->begin(), loggingOut_->end(), gid) != loggingOut_->end()) return true;
+    for (const auto& slot : g_lis_SData)
+        if (slot.bReq && slot.sType == "Post_Logout") return true; // it logs out the current player
+    return false;
+}
+
 engine::Routine vn_core::Post_Logout() {
     const std::string script = "postlogout.php";
     Form form{{"GID", g_str_GID}, {"hash", Md5Sum(g_str_GID + g_str_Key)}};
-    auto reply = co_await Http().post(ServerUrl(script), form);
-    (void)body(*this, script, reply); // the reply ("LOGOUT") changes nothing
+    // Until this post ends no heartbeat of the player starts: one sent now
+    // could reach the server after the logout.
+    const ListedWhileAlive underway(loggingOut_, g_str_GID);
+    (void)co_await post(*this, script, form); // the reply ("LOGOUT") changes nothing
 }
 
 void vn_core::AccountSaved(const std::string& region) {
@@ -97,72 +161,40 @@ void vn_core::AccountSaved(const std::string& region) {
         plpicrank_tex_rank->text = g_str_Username + "\n World Ranking: " + std::to_string(g_n_WorldRank);
 }
 
-void vn_core::ShowUsernameTaken() {
-    if (auto* t = widget<engine::Text>(*this, "pgAcc_tex_username")) {
-        t->text = kExisting;
-        t->color = engine::Color::yellow();
-    }
-}
-
 engine::Routine vn_core::Post_Register() {
     const std::string script = "createrecord_T3.php";
-    Form form{{"username", g_str_Username},
-              {"password", g_str_Password},
-              {"email", g_str_Email},
-              {"country", g_str_Country},
-              {"gender", g_str_Gender},
-              {"birthday", g_str_Birthday},
-              {"imagepicked", std::to_string(g_n_ImagePicker_SelectDone)},
-              {"hash", Md5Sum(g_str_Country + g_str_Key)}};
-    auto reply = co_await Http().post(ServerUrl(script), form);
-    const std::string text = body(*this, script, reply);
+    Form form;
+    addProfileFields(form, *this);
+    form.push_back({"hash", Md5Sum(g_str_Country + g_str_Key)});
+    const std::string text = co_await post(*this, script, form);
     if (!marked(*this, script, text, "CREATERECORD")) co_return;
-    for (const auto& r : records(*this, script, text)) {
-        if (done(r.text(0))) {
-            g_str_GID = r.text(1);
-            AccountSaved(r.text(2));
-            g_str_Menu_Cur = "3";
-            g_n_GameMode = -1;
-            // A new account starts empty.
-            g_n_Score_Last = g_n_Score_Highest = g_n_Score_Last_A = g_n_Score_Highest_A = 0;
-            g_n_Score_Challenge_Last = g_n_Score_Challenge_Highest = 0;
-            g_n_WorldRank = g_n_Tips_Sec = g_n_Ann_Sec = 0;
-            for (size_t i = 1; i < g_lis_DAT_Training.size(); ++i) {
-                g_lis_DAT_Training[i].nPass = 0;
-                if (auto* b = g_lis_DAT_Training[i].btn_trigger) b->interactable = false;
-            }
-        } else if (r.text(0) == "Existing") {
-            ShowUsernameTaken();
-        } else {
-            log("server " + script + ": status \"" + r.text(0).substr(0, 40) + "\"");
+    accountStatusReply(*this, script, text, [this](const server::ReplyRecord& r) {
+        g_str_GID = r.text(1);
+        AccountSaved(r.text(2));
+        g_str_Menu_Cur = "3";
+        g_n_GameMode = -1;
+        // A new account starts empty.
+        g_n_Score_Last = g_n_Score_Highest = g_n_Score_Last_A = g_n_Score_Highest_A = 0;
+        g_n_Score_Challenge_Last = g_n_Score_Challenge_Highest = 0;
+        g_n_WorldRank = g_n_Tips_Sec = g_n_Ann_Sec = 0;
+        for (size_t i = 1; i < g_lis_DAT_Training.size(); ++i) {
+            g_lis_DAT_Training[i].nPass = 0;
+            if (auto* b = g_lis_DAT_Training[i].btn_trigger) b->interactable = false;
         }
-    }
+    });
 }
 
 engine::Routine vn_core::Post_Register_Update() {
     const std::string script = "updaterecord_T2.php";
-    Form form{{"GID", g_str_GID},
-              {"username", g_str_Username},
-              {"password", g_str_Password},
-              {"email", g_str_Email},
-              {"country", g_str_Country},
-              {"gender", g_str_Gender},
-              {"birthday", g_str_Birthday},
-              {"imagepicked", std::to_string(g_n_ImagePicker_SelectDone)},
-              {"hash", Md5Sum(g_str_Country + g_str_Gender + g_str_Key)}};
-    auto reply = co_await Http().post(ServerUrl(script), form);
-    const std::string text = body(*this, script, reply);
+    Form form{{"GID", g_str_GID}};
+    addProfileFields(form, *this);
+    form.push_back({"hash", Md5Sum(g_str_Country + g_str_Gender + g_str_Key)});
+    const std::string text = co_await post(*this, script, form);
     if (!marked(*this, script, text, "UPDATERECORD")) co_return;
-    for (const auto& r : records(*this, script, text)) {
-        if (done(r.text(0))) {
-            AccountSaved(r.text(2));
-            g_str_Menu_Cur = "3";
-        } else if (r.text(0) == "Existing") {
-            ShowUsernameTaken();
-        } else {
-            log("server " + script + ": status \"" + r.text(0).substr(0, 40) + "\"");
-        }
-    }
+    accountStatusReply(*this, script, text, [this](const server::ReplyRecord& r) {
+        AccountSaved(r.text(2));
+        g_str_Menu_Cur = "3";
+    });
 }
 
 engine::Routine vn_core::Post_OSPID() {
@@ -172,28 +204,34 @@ engine::Routine vn_core::Post_OSPID() {
               {"GID", g_str_GID},
               {"OSPID", push ? push->g_str_OSPID : g_str_OSPID},
               {"hash", Md5Sum(g_str_GID + g_str_Key)}};
-    auto reply = co_await Http().post(ServerUrl(script), form);
-    (void)body(*this, script, reply); // the reply ("POSTOSPID") changes nothing
+    (void)co_await post(*this, script, form); // the reply ("POSTOSPID") changes nothing
 }
 
 engine::Routine vn_core::Post_UpdateTime() {
     const std::string script = "postupdatetime_T5.php";
+    const std::string gid = g_str_GID;
+    if (LogoutUnderway(gid)) {
+        log("server " + script + " not sent: the player is logging out");
+        co_return;
+    }
     // The room roster keeps no server flag or online room in this build yet:
     // the app is never the room server, so the status stays empty.
     const int olServer = 0;
     const std::string olRoomId;
     const std::string olStatus;
-    Form form{{"GID", g_str_GID},
+    Form form{{"GID", gid},
               {"ACH_Data", ACH_GET_ALL_Value()},
               {"nSpecType0", g_b_AI_RUN ? "1" : "0"},
               {"nSpecType1", g_str_AI_ID},
               {"OL_Server", std::to_string(olServer)},
               {"OL_RoomID", olRoomId},
               {"OL_Status", olStatus},
-              {"hash", Md5Sum(g_str_GID + g_str_Key)}};
-    auto reply = co_await Http().post(ServerUrl(script), form);
-    const std::string text = body(*this, script, reply);
+              {"hash", Md5Sum(gid + g_str_Key)}};
+    const std::string text = co_await post(*this, script, form);
     if (!marked(*this, script, text, "POSTUPDATETIME")) co_return;
+    // The player logged out (or another one logged on) while it was on its
+    // way: the reply belongs to a session that has ended.
+    if (g_str_GID != gid) co_return;
     for (const auto& r : records(*this, script, text, {1, 2, 3, 4, 5})) {
         g_n_Rank_ShowQty = *r.integer(5);
         g_n_VRoomAllow = *r.integer(4);
@@ -229,13 +267,12 @@ engine::Routine vn_core::Post_TT() {
     const std::string gender = tt ? tt->g_str_gender : "";
     Form form{{"username", name},    {"TTID", id},       {"email", email},
               {"country", location}, {"gender", gender}, {"hash", Md5Sum(id + g_str_Key)}};
-    auto reply = co_await Http().post(ServerUrl(script), form);
-    const std::string text = body(*this, script, reply);
+    const std::string text = co_await post(*this, script, form);
     if (!marked(*this, script, text, "TTCHECK")) co_return;
     setText(*this, "tex_logon_msg", "");
     for (const auto& r : records(*this, script, text, {2, 3, 4, 5, 6, 11, 12, 13, 14, 16, 17, 18})) {
         const int64_t now = *r.integer64(16);
-        if (now - *r.integer64(14) <= 14 && r.text(15) != "Out") {
+        if (stillInUse(now, *r.integer64(14), r.text(15))) {
             setText(*this, "tex_logon_msg", kInUse);
             continue;
         }

@@ -29,8 +29,7 @@ engine::Routine vn_core::Post_Score(std::string stype, int nLast, int nHigh) {
               {"last", std::to_string(nLast)},
               {"high", std::to_string(nHigh)},
               {"hash", Md5Sum(g_str_GID + g_str_Key)}};
-    auto reply = co_await Http().post(ServerUrl(script), form);
-    const std::string text = body(*this, script, reply);
+    const std::string text = co_await post(*this, script, form);
     if (!marked(*this, script, text, "POSTSCORE")) co_return;
     for (const auto& r : records(*this, script, text))
         if (done(r.text(0)) && stype == "AC")
@@ -43,8 +42,7 @@ engine::Routine vn_core::Post_BestAC() {
               {"GID", g_str_GID},
               {"BestAC", g_str_BestACProcess},
               {"hash", Md5Sum(g_str_GID + g_str_Key)}};
-    auto reply = co_await Http().post(ServerUrl(script), form);
-    (void)body(*this, script, reply); // "POSTBESTAC": the status has no effect
+    (void)co_await post(*this, script, form); // "POSTBESTAC": the status has no effect
 }
 
 engine::Routine vn_core::Post_Training() {
@@ -52,15 +50,13 @@ engine::Routine vn_core::Post_Training() {
     auto* mode = engine().component<vn_mode_singleplayer>();
     const std::string t = mode ? mode->Get_Training_Pass() : std::string();
     Form form{{"Training", t}, {"GID", g_str_GID}, {"hash", Md5Sum(t + g_str_GID + g_str_Key)}};
-    auto reply = co_await Http().post(ServerUrl(script), form);
-    (void)body(*this, script, reply); // "POSTTRAINING": no effect
+    (void)co_await post(*this, script, form); // "POSTTRAINING": no effect
 }
 
 engine::Routine vn_core::Get_Training() {
     const std::string script = "gettraining.php";
     Form form{{"GID", g_str_GID}, {"hash", Md5Sum(g_str_GID + g_str_Key)}};
-    auto reply = co_await Http().post(ServerUrl(script), form);
-    const std::string text = body(*this, script, reply);
+    const std::string text = co_await post(*this, script, form);
     if (!marked(*this, script, text, "GETTRAINING_OK")) co_return;
     for (const auto& r : records(*this, script, text)) {
         const std::string& pass = r.text(0);
@@ -86,20 +82,14 @@ engine::Routine vn_core::Get_Training() {
 }
 
 engine::Routine vn_core::Post_Achieve(int nType0, int nType1, int nPass) {
-    const std::string script = "postachieve.php";
-    Form form{{"GID", g_str_GID},
-              {"Name", g_str_Username},
-              {"Region", g_str_Region},
-              {"Type0", std::to_string(nType0)},
-              {"Type1", std::to_string(nType1)},
-              {"Pass", std::to_string(nPass)},
-              {"hash", Md5Sum(g_str_GID + g_str_Key)}};
-    auto reply = co_await Http().post(ServerUrl(script), form);
-    (void)body(*this, script, reply); // not examined
+    return PostAchieveEvent("postachieve.php", nType0, nType1, nPass);
 }
 
 engine::Routine vn_core::Post_Achieve_Update(int nType0, int nType1, int nPass) {
-    const std::string script = "postachieve_update.php";
+    return PostAchieveEvent("postachieve_update.php", nType0, nType1, nPass);
+}
+
+engine::Routine vn_core::PostAchieveEvent(std::string script, int nType0, int nType1, int nPass) {
     Form form{{"GID", g_str_GID},
               {"Name", g_str_Username},
               {"Region", g_str_Region},
@@ -107,15 +97,13 @@ engine::Routine vn_core::Post_Achieve_Update(int nType0, int nType1, int nPass) 
               {"Type1", std::to_string(nType1)},
               {"Pass", std::to_string(nPass)},
               {"hash", Md5Sum(g_str_GID + g_str_Key)}};
-    auto reply = co_await Http().post(ServerUrl(script), form);
-    (void)body(*this, script, reply); // not examined
+    (void)co_await post(*this, script, form); // not examined
 }
 
 engine::Routine vn_core::Get_Achieve(bool bOnlyData, int nSelType, std::string sID) {
     const std::string script = "getachieve.php";
     Form form{{"GID", sID}, {"Type", std::to_string(nSelType)}, {"hash", Md5Sum(sID + g_str_Key)}};
-    auto reply = co_await Http().post(ServerUrl(script), form);
-    const std::string text = body(*this, script, reply);
+    const std::string text = co_await post(*this, script, form);
     if (marked(*this, script, text, "GETACHIEVE_OK")) {
         g_lis_AchieveDoneUser.clear();
         for (const auto& r : records(*this, script, text, {1, 2, 3}))

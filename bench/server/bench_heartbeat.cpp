@@ -25,13 +25,18 @@ const std::string kReply =
     "<Pxy1>345678901</Pxy1><Pxy2>45296</Pxy2><Pxy3>4000</Pxy3><Pxy4>4</Pxy4><Pxy5>20</Pxy5></GResult></"
     "Reply>";
 
+// The heartbeat's form with its hash, encoded as it is sent.
+std::string heartbeatBody() {
+    platform::http::Form form{{"GID", kGid},       {"ACH_Data", kAchData},
+                              {"nSpecType0", "0"}, {"nSpecType1", ""},
+                              {"OL_Server", "0"},  {"OL_RoomID", ""},
+                              {"OL_Status", ""},   {"hash", server::requestHash(kGid + kKey)}};
+    return platform::http::encodeForm(form);
+}
+
 void BM_HeartbeatForm(benchmark::State& state) {
     for (auto _ : state) {
-        platform::http::Form form{{"GID", kGid},       {"ACH_Data", kAchData},
-                                  {"nSpecType0", "0"}, {"nSpecType1", ""},
-                                  {"OL_Server", "0"},  {"OL_RoomID", ""},
-                                  {"OL_Status", ""},   {"hash", server::requestHash(kGid + kKey)}};
-        benchmark::DoNotOptimize(platform::http::encodeForm(form));
+        benchmark::DoNotOptimize(heartbeatBody());
     }
 }
 BENCHMARK(BM_HeartbeatForm);
@@ -48,11 +53,7 @@ BENCHMARK(BM_HeartbeatReply);
 
 void BM_HeartbeatWhole(benchmark::State& state) {
     for (auto _ : state) {
-        platform::http::Form form{{"GID", kGid},       {"ACH_Data", kAchData},
-                                  {"nSpecType0", "0"}, {"nSpecType1", ""},
-                                  {"OL_Server", "0"},  {"OL_RoomID", ""},
-                                  {"OL_Status", ""},   {"hash", server::requestHash(kGid + kKey)}};
-        benchmark::DoNotOptimize(platform::http::encodeForm(form));
+        benchmark::DoNotOptimize(heartbeatBody());
         auto rr = server::readRecords(kReply, {1, 2, 3, 4, 5});
         benchmark::DoNotOptimize(rr.records.size());
     }

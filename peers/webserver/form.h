@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "peers/webserver/utf8.h"
+
 namespace webserver {
 
 struct FormLimits {
@@ -41,9 +43,5 @@ private:
 };
 
 std::optional<Form> parseForm(std::string_view body, const FormLimits& limits, FormError* error = nullptr);
-
-// Well-formed UTF-8: no stray or missing continuation bytes, no overlong
-// forms, no encoded surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::string_view text);
 
 } // namespace webserver

@@ -1,4 +1,6 @@
 // Account scripts: logon, registration, account update, logout, push id.
+#include <variant>
+
 #include "peers/webserver/password_hash.h"
 #include "peers/webserver/scripts.h"
 #include "platform/crypto/base64.h"
@@ -20,8 +22,10 @@ Record accountStatus(std::string_view status, std::string_view gid = {}, std::st
     return Record().text(status).text(gid).text(region);
 }
 
-// The profile of a registration or update form; null when a value is not acceptable.
-std::optional<Profile> readProfile(Backend& b, const Request& r) {
+// The profile of a registration or update form, its password hashed; or
+// the reply when there is none: the status "Invalid" under `marker` for a
+// value that is not acceptable, a server error when hashing fails.
+std::variant<Profile, Outcome> readProfile(Backend& b, const Request& r, const std::string& marker) {
     const auto picked = r.integer("imagepicked");
     Profile p;
     p.username = r["username"];
@@ -32,9 +36,12 @@ std::optional<Profile> readProfile(Backend& b, const Request& r) {
     if (!picked || (*picked != 0 && *picked != 1) || !validCredential(p.username) ||
         !validCredential(r["password"]) || p.email.empty() || !isPlainText(p.email) ||
         !isPlainText(p.country) || !isPlainText(p.gender) || !isPlainText(p.birthday))
-        return std::nullopt;
+        return success(Reply{marker, {}}.add(accountStatus("Invalid")));
     p.imagePicked = *picked;
     p.region = b.countries.codeOf(p.country).value_or("");
+    const auto hash = hashPassword(r["password"], b.passwordIterations);
+    if (!hash) return failure(500, "server problem");
+    p.passwordHash = *hash;
     return p;
 }
 
@@ -56,6 +63,9 @@ Outcome login(Backend& b, const Request& r) {
     if (!verifyPassword(*password, account->passwordHash)) return success(Reply{"GETRECORD_EMPTY", {}});
     const auto rank = b.store.worldRank(account->id, kScoreArcade);
     if (!rank) return success(Reply{"GETRECORD_ERR", {}});
+    // The record keeps the presence from before this logon, for the app's
+    // in-use check; the heartbeats of the session it opens count from now on.
+    if (b.store.openSession(account->gid) != StoreResult::Ok) return success(Reply{"GETRECORD_ERR", {}});
 
     const Account& a = *account;
     Record rec;
@@ -70,20 +80,18 @@ Outcome login(Backend& b, const Request& r) {
 
 Outcome createRecord(Backend& b, const Request& r) {
     Reply reply{"CREATERECORD", {}};
-    auto profile = readProfile(b, r);
-    if (!profile) return success(reply.add(accountStatus("Invalid")));
-    const auto hash = hashPassword(r["password"], b.passwordIterations);
-    if (!hash) return failure(500, "server problem");
-    profile->passwordHash = *hash;
+    auto read = readProfile(b, r, reply.marker);
+    if (auto* refused = std::get_if<Outcome>(&read)) return *refused;
+    const Profile& profile = std::get<Profile>(read);
 
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::string gid = newPlayerId();
         if (gid.empty()) break;
-        const StoreResult res = b.store.createAccount(gid, *profile, b.now());
-        if (res == StoreResult::Ok) return success(reply.add(accountStatus("Done0", gid, profile->region)));
+        const StoreResult res = b.store.createAccount(gid, profile, b.now());
+        if (res == StoreResult::Ok) return success(reply.add(accountStatus("Done0", gid, profile.region)));
         if (res != StoreResult::Conflict) break;
         bool dbError = false;
-        if (b.store.accountByName(profile->username, &dbError) || dbError) {
+        if (b.store.accountByName(profile.username, &dbError) || dbError) {
             if (dbError) break;
             return success(reply.add(accountStatus("Existing")));
         }
@@ -94,15 +102,13 @@ Outcome createRecord(Backend& b, const Request& r) {
 
 Outcome updateRecord(Backend& b, const Request& r) {
     Reply reply{"UPDATERECORD", {}};
-    auto profile = readProfile(b, r);
-    if (!profile) return success(reply.add(accountStatus("Invalid")));
-    const auto hash = hashPassword(r["password"], b.passwordIterations);
-    if (!hash) return failure(500, "server problem");
-    profile->passwordHash = *hash;
-    const StoreResult res = b.store.updateProfile(r["GID"], *profile);
+    auto read = readProfile(b, r, reply.marker);
+    if (auto* refused = std::get_if<Outcome>(&read)) return *refused;
+    const Profile& profile = std::get<Profile>(read);
+    const StoreResult res = b.store.updateProfile(r["GID"], profile);
     if (res == StoreResult::Conflict) return success(reply.add(accountStatus("Existing")));
     if (res != StoreResult::Ok) return storeFailure(res);
-    return success(reply.add(accountStatus("Done0", r["GID"], profile->region)));
+    return success(reply.add(accountStatus("Done0", r["GID"], profile.region)));
 }
 
 Outcome logout(Backend& b, const Request& r) {

@@ -25,6 +25,7 @@ CREATE TABLE IF NOT EXISTS accounts (
   created INTEGER NOT NULL,
   last_heartbeat INTEGER NOT NULL DEFAULT 0,
   presence TEXT NOT NULL DEFAULT 'Out',
+  session_open INTEGER NOT NULL DEFAULT 0,
   ai_running INTEGER NOT NULL DEFAULT 0,
   ai_id TEXT NOT NULL DEFAULT '',
   room_server INTEGER NOT NULL DEFAULT 0,
@@ -94,6 +95,13 @@ StoreResult doneOrMissing(Database& db, bool ran) {
     return db.changes() > 0 ? StoreResult::Ok : StoreResult::NotFound;
 }
 
+// Runs an update of the account `gid` (?1) that sets one text value (?2).
+StoreResult updateAccount(Database& db, const char* sql, std::string_view gid, std::string_view value) {
+    Statement st = db.prepare(sql);
+    st.bind(1, gid).bind(2, value);
+    return doneOrMissing(db, st.run());
+}
+
 } // namespace
 
 std::unique_ptr<Store> Store::open(const std::string& path, std::string* error) {
@@ -107,7 +115,22 @@ std::unique_ptr<Store> Store::open(const std::string& path, std::string* error) 
     return store;
 }
 
-bool Store::createSchema() { return db_->exec(kSchema); }
+bool Store::createSchema() {
+    if (!db_->exec(kSchema)) return false;
+    // A database made before sessions were kept: an account that is present
+    // counts as logged on.
+    Statement::Step step;
+    {
+        Statement cols =
+            db_->prepare("SELECT 1 FROM pragma_table_info('accounts') WHERE name = 'session_open'");
+        step = cols.step();
+    }
+    if (step == Statement::Step::Error) return false;
+    if (step == Statement::Step::Row) return true;
+    Transaction tx(*db_);
+    return tx.ok() && db_->exec("ALTER TABLE accounts ADD COLUMN session_open INTEGER NOT NULL DEFAULT 0") &&
+           db_->exec("UPDATE accounts SET session_open = 1 WHERE presence = 'In'") && tx.commit();
+}
 
 std::optional<Account> Store::loadAccount(const char* where, std::string_view key, bool* error) {
     if (error) *error = false;
@@ -183,7 +206,7 @@ StoreResult Store::createAccount(std::string_view gid, const Profile& p, std::in
     if (!tx.ok()) return StoreResult::Error;
     Statement st = db_->prepare(
         "INSERT INTO accounts (gid, username, password_hash, email, country, region, gender, birthday, "
-        "image_picked, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        "image_picked, created, session_open) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 1)");
     st.bind(1, gid).bind(2, p.username).bind(3, p.passwordHash).bind(4, p.email).bind(5, p.country);
     st.bind(6, p.region).bind(7, p.gender).bind(8, p.birthday).bind(9, p.imagePicked).bind(10, now);
     if (!st.run()) return db_->lastErrorWasConstraint() ? StoreResult::Conflict : StoreResult::Error;
@@ -207,28 +230,40 @@ StoreResult Store::updateProfile(std::string_view gid, const Profile& p) {
     return db_->changes() > 0 ? StoreResult::Ok : StoreResult::NotFound;
 }
 
+StoreResult Store::openSession(std::string_view gid) {
+    std::lock_guard lock(mutex_);
+    Statement st = db_->prepare("UPDATE accounts SET session_open = 1 WHERE gid = ?1");
+    st.bind(1, gid);
+    return doneOrMissing(*db_, st.run());
+}
+
 StoreResult Store::recordHeartbeat(std::string_view gid, const Heartbeat& b, std::int64_t now) {
     std::lock_guard lock(mutex_);
     Statement st = db_->prepare(
         "UPDATE accounts SET last_heartbeat = ?2, presence = ?3, ach_data = ?4, ai_running = ?5, ai_id = ?6, "
-        "room_server = ?7, room_id = ?8, room_status = ?9 WHERE gid = ?1");
+        "room_server = ?7, room_id = ?8, room_status = ?9 WHERE gid = ?1 AND session_open = 1");
     st.bind(1, gid).bind(2, now).bind(3, kPresenceIn).bind(4, b.achData).bind(5, b.aiRunning).bind(6, b.aiId);
     st.bind(7, b.roomServer).bind(8, b.roomId).bind(9, b.roomStatus);
-    return doneOrMissing(*db_, st.run());
+    if (!st.run()) return StoreResult::Error;
+    if (db_->changes() > 0) return StoreResult::Ok;
+    // Nothing changed: an unknown player, or a heartbeat that was on its way
+    // when the player logged out, which must not make the account present
+    // again.
+    bool error = false;
+    if (accountId(gid, &error)) return StoreResult::Ok;
+    return error ? StoreResult::Error : StoreResult::NotFound;
 }
 
 StoreResult Store::logout(std::string_view gid) {
     std::lock_guard lock(mutex_);
-    Statement st = db_->prepare("UPDATE accounts SET presence = ?2, room_status = '' WHERE gid = ?1");
-    st.bind(1, gid).bind(2, kPresenceOut);
-    return doneOrMissing(*db_, st.run());
+    return updateAccount(
+        *db_, "UPDATE accounts SET presence = ?2, room_status = '', session_open = 0 WHERE gid = ?1", gid,
+        kPresenceOut);
 }
 
 StoreResult Store::setPushId(std::string_view gid, std::string_view pushId) {
     std::lock_guard lock(mutex_);
-    Statement st = db_->prepare("UPDATE accounts SET push_id = ?2 WHERE gid = ?1");
-    st.bind(1, gid).bind(2, pushId);
-    return doneOrMissing(*db_, st.run());
+    return updateAccount(*db_, "UPDATE accounts SET push_id = ?2 WHERE gid = ?1", gid, pushId);
 }
 
 StoreResult Store::postScore(std::string_view gid, std::string_view kind, std::int64_t last,
@@ -299,9 +334,7 @@ std::optional<std::int64_t> Store::worldRank(std::int64_t accountId, std::string
 
 StoreResult Store::setTraining(std::string_view gid, std::string_view training) {
     std::lock_guard lock(mutex_);
-    Statement st = db_->prepare("UPDATE accounts SET training = ?2 WHERE gid = ?1");
-    st.bind(1, gid).bind(2, training);
-    return doneOrMissing(*db_, st.run());
+    return updateAccount(*db_, "UPDATE accounts SET training = ?2 WHERE gid = ?1", gid, training);
 }
 
 StoreResult Store::postAchievement(std::string_view gid, std::int64_t type0, std::int64_t type1,

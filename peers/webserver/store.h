@@ -83,12 +83,18 @@ public:
     std::optional<Account> accountByName(std::string_view username, bool* error = nullptr);
     std::optional<Account> accountByGid(std::string_view gid, bool* error = nullptr);
 
-    // Creates the account with the given id. Conflict when the user name (or
-    // the id) is taken.
+    // Creates the account with the given id, its session open (a registration
+    // logs the player on). Conflict when the user name (or the id) is taken.
     StoreResult createAccount(std::string_view gid, const Profile& profile, std::int64_t now);
     // Conflict when another account has the new user name.
     StoreResult updateProfile(std::string_view gid, const Profile& profile);
 
+    // Presence follows the player's session: a logon (or the registration)
+    // opens it, a logout closes it and marks the account "Out". A heartbeat
+    // marks the account "In" and stores its values only while the session is
+    // open; one that arrives after the logout (it was sent before) is
+    // answered but changes nothing.
+    StoreResult openSession(std::string_view gid);
     StoreResult recordHeartbeat(std::string_view gid, const Heartbeat& beat, std::int64_t now);
     StoreResult logout(std::string_view gid);
     StoreResult setPushId(std::string_view gid, std::string_view pushId);

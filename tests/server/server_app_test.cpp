@@ -98,12 +98,35 @@ TEST(ServerApp, AnAccountWithARecentHeartbeatIsStillInUse) {
     EXPECT_TRUE(logon(second, "carol", "carol-pw"));
 }
 
+TEST(ServerApp, AHeartbeatSentJustBeforeTheLogoutDoesNotBlockTheNextLogon) {
+    auto web = startWebServer();
+    TempDir dir;
+    ServerApp first(dir.path(), web->root());
+    registerNew(first, "frank", "frank-pw");
+    auto& c = first.core();
+    ASSERT_TRUE(first.run(c.Post_UpdateTime()));
+    // Both posts are on their way at once; the server may take them in
+    // either order.
+    auto beat = first.eng().StartCoroutine(c.Post_UpdateTime());
+    c.onClick_Set_Logout();
+    for (int i = 0; i < 100 && (first.eng().routines().running(beat) || c.Http().pending() > 0); ++i) {
+        first.eng().waitForIo(0.05);
+        first.frames(1);
+    }
+    first.frames(10); // the periodic work sends nothing more
+
+    TempDir dir2;
+    ServerApp second(dir2.path(), web->root());
+    EXPECT_TRUE(logon(second, "frank", "frank-pw")) << second.text("logpage_tex_msg");
+}
+
 TEST(ServerApp, ServerDownCompletesRequestsWithAnErrorAndChangesNothing) {
     auto web = startWebServer();
     TempDir dir;
     ServerApp t(dir.path(), web->root());
     auto& c = t.core();
     registerNew(t, "dave", "dave-pw");
+    c.g_f_Time2PeriodUpdate = -1e6f; // only the heartbeats of this test, none of the periodic work
     ASSERT_TRUE(t.run(c.Post_UpdateTime()));
     const int64_t serverNow = c.g_l_sec_TimeInServerFrom2016;
     const int64_t delta = c.g_l_Time2ServerDelta;

@@ -309,6 +309,46 @@ TEST_F(ReplyTest, HeartbeatSendsItsFieldsAndKeepsServerTimeAndConsecutiveDays) {
     EXPECT_NE(body.find("OL_Status=&hash=" + vn_core::Md5Sum("1042" + c.g_str_Key)), std::string::npos);
 }
 
+TEST_F(ReplyTest, NoHeartbeatWhileTheLogoutIsUnderwayAndNoneCountsAfterIt) {
+    ServerApp t(dir.path(), server.root());
+    auto& c = t.core();
+    c.g_str_GID = "1042";
+    server.reply("postlogout.php", replyDoc("LOGOUT", {{"Done0"}}));
+    server.reply("postupdatetime_T5.php",
+                 replyDoc("POSTUPDATETIME", {{"", "300000000", "4000", "3000", "6", "30"}}));
+    auto beats = [&] { return server.posted("postupdatetime_T5.php").size(); };
+
+    // A logout waiting in the queue, then one on its way: no heartbeat goes.
+    c.SData_addChild(false, "Post_Logout", -99, -99, -99, "", "", "");
+    EXPECT_TRUE(t.run(c.Post_UpdateTime()));
+    t.eng().StartCoroutine(c.Post_Logout());
+    EXPECT_TRUE(t.run(c.Post_UpdateTime()));
+    EXPECT_EQ(beats(), 0u);
+    for (int i = 0; i < 100 && c.LogoutUnderway("1042"); ++i) {
+        t.eng().waitForIo(0.05);
+        t.frames(1);
+    }
+    ASSERT_EQ(server.posted("postlogout.php").size(), 2u);
+
+    // Once the logouts are done, a logon of the same account beats again.
+    ASSERT_TRUE(t.run(c.Post_UpdateTime()));
+    EXPECT_EQ(beats(), 1u);
+    EXPECT_EQ(c.g_l_sec_TimeInServerFrom2016, 300000000);
+
+    // A reply that comes back after the player logged out changes nothing.
+    c.g_l_sec_TimeInServerFrom2016 = 0;
+    c.g_n_Rank_ShowQty = 20;
+    auto id = t.eng().StartCoroutine(c.Post_UpdateTime());
+    c.g_str_GID.clear();
+    for (int i = 0; i < 100 && t.eng().routines().running(id); ++i) {
+        t.eng().waitForIo(0.05);
+        t.frames(1);
+    }
+    EXPECT_EQ(beats(), 2u);
+    EXPECT_EQ(c.g_l_sec_TimeInServerFrom2016, 0);
+    EXPECT_EQ(c.g_n_Rank_ShowQty, 20);
+}
+
 TEST_F(ReplyTest, RegistrationAndUpdateReplies) {
     ServerApp t(dir.path(), server.root());
     auto& c = t.core();

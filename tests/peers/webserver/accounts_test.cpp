@@ -126,6 +126,36 @@ TEST_F(AccountsTest, SecondLogonWithin15SecondsOfAHeartbeatIsRefusedByTheAppRule
     EXPECT_TRUE(appAcceptsLogin(second));
 }
 
+TEST_F(AccountsTest, AHeartbeatArrivingAfterTheLogoutDoesNotMakeTheAccountPresentAgain) {
+    const std::string gid = registerPlayer("alice");
+    ASSERT_TRUE(heartbeat(gid, "1_0@").has("POSTUPDATETIME"));
+    ASSERT_TRUE(logout(gid).has("LOGOUT"));
+
+    // The heartbeat sent just before the logout reaches the server after it:
+    // answered as usual, but the account stays out.
+    clock->advance(1);
+    const Answer late = heartbeat(gid, "9_9@");
+    ASSERT_TRUE(late.has("POSTUPDATETIME")) << late.body;
+    Answer next = login("alice", "secret1");
+    EXPECT_EQ(next.at(0, 18), "Out");
+    EXPECT_EQ(next.num(0, 17), webserver::serverSeconds(kStartUnix));
+    EXPECT_TRUE(appAcceptsLogin(next));
+
+    // That logon opens a new session, whose heartbeats count again.
+    clock->advance(1);
+    ASSERT_TRUE(heartbeat(gid).has("POSTUPDATETIME"));
+    next = login("alice", "secret1");
+    EXPECT_EQ(next.at(0, 18), "In");
+    EXPECT_EQ(next.num(0, 17), webserver::serverSeconds(kStartUnix) + 2);
+    EXPECT_FALSE(appAcceptsLogin(next));
+
+    // A wrong password opens nothing.
+    ASSERT_TRUE(logout(gid).has("LOGOUT"));
+    EXPECT_TRUE(login("alice", "wrong-pw").has("GETRECORD_EMPTY"));
+    heartbeat(gid);
+    EXPECT_EQ(login("alice", "secret1").at(0, 18), "Out");
+}
+
 TEST_F(AccountsTest, HeartbeatReportsServerTimeDayAndLimits) {
     const std::string gid = registerPlayer("alice");
     const Answer a = heartbeat(gid);

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "peers/webserver/database.h"
 #include "tests/peers/webserver/web_client.h"
 
 namespace webtest {
@@ -57,6 +58,32 @@ TEST_F(PersistenceTest, FileDatabaseSurvivesANewServerAndKeepsNoClearPassword) {
     EXPECT_EQ(a.num(0, 20), 9);
     EXPECT_EQ(a.at(0, 18), "In");
     EXPECT_EQ(a.num(0, 17), webserver::serverSeconds(kStartUnix));
+}
+
+TEST_F(PersistenceTest, ADatabaseFromBeforeSessionsKeepsItsPresentPlayersLoggedOn) {
+    TempFolder dir;
+    options.dbPath = (dir / "web.db").string();
+    startServer();
+    const std::string present = registerPlayer("alice");
+    const std::string away = registerPlayer("bob");
+    heartbeat(present);
+    server.reset();
+    {
+        std::string error;
+        auto db = webserver::Database::open(options.dbPath, &error);
+        ASSERT_TRUE(db) << error;
+        ASSERT_TRUE(db->exec("ALTER TABLE accounts DROP COLUMN session_open"));
+    }
+
+    startServer();
+    clock->advance(5);
+    ASSERT_TRUE(heartbeat(present).has("POSTUPDATETIME"));
+    ASSERT_TRUE(heartbeat(away).has("POSTUPDATETIME"));
+    EXPECT_EQ(login("alice", "secret1").num(0, 17), webserver::serverSeconds(kStartUnix) + 5);
+    EXPECT_EQ(login("bob", "secret1").at(0, 18), "Out");
+    // Logging on opens bob's session as usual.
+    ASSERT_TRUE(heartbeat(away).has("POSTUPDATETIME"));
+    EXPECT_EQ(login("bob", "secret1").at(0, 18), "In");
 }
 
 TEST_F(PersistenceTest, SeedSetsLimitsAndAiAccountsOnce) {
