@@ -10,6 +10,7 @@
 
 #include "app/hoop_app.h"
 #include "app/vn_core.h"
+#include "device/vn_ble_core.h"
 
 #include "bench/alloc_counter.h"
 
@@ -28,12 +29,22 @@ HoopAppOptions options() {
     return opt;
 }
 
+// The home page with nothing connected (Arg 0: the hoop switched off, so the
+// link keeps scanning) and with the hoop connected (Arg 1: the once-a-second
+// keep-alive goes out).
 void BM_IdleFrameHomePage(benchmark::State& state) {
     engine::ManualClock clock;
     HoopApp app(clock, options());
     if (!app.start(nullptr)) {
         state.SkipWithError("start-up failed");
         return;
+    }
+    if (state.range(0) == 0) {
+        auto* link = app.engine().component<vn_ble_core>();
+        if (!link || !link->hoopControl() || !link->hoopControl()->act(ble::HoopAction::PowerOff)) {
+            state.SkipWithError("the simulated hoop cannot be switched off");
+            return;
+        }
     }
     for (int i = 0; i < 60; ++i) {
         clock.advance(1.0 / 30);
@@ -49,7 +60,7 @@ void BM_IdleFrameHomePage(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(bench_alloc::allocations() - before) / static_cast<double>(frames));
 }
-BENCHMARK(BM_IdleFrameHomePage);
+BENCHMARK(BM_IdleFrameHomePage)->Arg(0)->Arg(1);
 
 // A logged-on player on the main menu with the hoop connected: every
 // component runs, the keep-alive goes to the hoop once a second and the
