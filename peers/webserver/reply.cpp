@@ -24,6 +24,9 @@ void appendElement(std::string& out, std::string_view name, std::string_view esc
 std::string xmlEscape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
+    // XML readers drop an element text made only of blanks; written as a
+    // character reference, a blank value reads back as it was sent.
+    const bool onlyBlanks = !text.empty() && text.find_first_not_of(' ') == std::string_view::npos;
     std::size_t i = 0;
     while (i < text.size()) {
         std::uint32_t cp = 0;
@@ -43,6 +46,9 @@ std::string xmlEscape(std::string_view text) {
         case '\t': out += "&#9;"; break;
         case '\n': out += "&#10;"; break;
         case '\r': out += "&#13;"; break;
+        case ' ':
+            out += onlyBlanks ? "&#32;" : " ";
+            break;
         default:
             if (cp < 0x20 || cp == 0x7F || cp == 0xFFFE || cp == 0xFFFF)
                 out += kReplacement;

@@ -3,6 +3,7 @@
 #include "platform/image/stb_bridge.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -14,6 +15,12 @@
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_GIF
+// Every buffer the decoder allocates starts zeroed: on truncated or damaged
+// files it can read parts of its buffers it never wrote, and zeroed memory
+// keeps that harmless and the same from run to run.
+#define STBI_MALLOC(size) std::calloc(1, (size))
+#define STBI_REALLOC(p, newSize) std::realloc((p), (newSize))
+#define STBI_FREE(p) std::free(p)
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
