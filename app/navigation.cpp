@@ -212,5 +212,5 @@ void vn_core::RegisterHandlers(engine::Handlers& h) {
 }
 
 void vn_core::PlayClickSound() {
-    if (auto* sfx = engine().component<vn_sfx_music>()) sfx->g_nReqPlay_SFX_static = 0;
+    if (auto* sfx = engine().component<vn_sfx_music>()) sfx->PlaySnd(0);
 }

@@ -38,11 +38,9 @@ bool vn_core::anyGamePanelShown() const {
 }
 
 void vn_core::showHoopStatus(bool connected) {
-    auto& res = engine().resources();
     plvnlogo_img_ble->sprite = connected ? "pic/bluetooth1" : "pic/bluetooth2";
     pgSet_tex_BLE->text = connected ? "Connected" : "Disconnected";
     pgSet_btn_BLE->sprite = connected ? "btn/button_bar_3w" : "btn/button_bar_4w";
-    (void)res;
 }
 
 void vn_core::Update() {

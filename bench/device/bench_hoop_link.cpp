@@ -12,33 +12,20 @@
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
+#include "device/testing/link_app.h"
 #include "platform/ble/sim_central.h"
 
 #include "bench/alloc_counter.h"
 
 namespace {
 
-// A headless engine holding only the link, connected to the simulated hoop.
-struct Link {
-    engine::ManualClock clock;
-    engine::Engine engine{clock};
-    ble::SimCentral* sim = nullptr;
-    vn_ble_core* link = nullptr;
-
+// The link connected to the simulated hoop, settled for a second.
+struct Link : hoop::testing::LinkApp {
     bool connect() {
-        auto central = std::make_unique<ble::SimCentral>(clock, [](std::string_view) {});
-        sim = central.get();
-        link = &engine.addComponent<vn_ble_core>(std::move(central));
-        if (!engine.startWithScene(std::make_unique<engine::Scene>(), nullptr)) return false;
-        for (int i = 0; i < 150 && link->g_n_BluetoothConnect != 1; ++i)
-            frame();
+        if (!LinkApp::connect(150)) return false;
         for (int i = 0; i < 30; ++i)
             frame();
         return link->g_n_BluetoothConnect == 1;
-    }
-    void frame() {
-        clock.advance(1.0 / 30);
-        engine.frame();
     }
     // Fills every free slot; the texts fit a short string, so this allocates nothing.
     void fill() {

@@ -4,37 +4,18 @@
 // link raises exactly the flag of the last event of the search order.
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "device/hoop_protocol.h"
 #include "device/vn_ble_core.h"
-#include "engine/engine.h"
-#include "engine/scene.h"
-#include "platform/ble/sim_central.h"
+#include "device/testing/link_app.h"
 
 namespace {
 
-struct Link {
-    engine::ManualClock clock;
-    engine::Engine engine{clock};
-    ble::SimCentral* sim = nullptr;
-    vn_ble_core* link = nullptr;
-
+struct Link : hoop::testing::LinkApp {
     Link() {
-        auto central = std::make_unique<ble::SimCentral>(clock, [](std::string_view) {});
-        sim = central.get();
-        link = &engine.addComponent<vn_ble_core>(std::move(central));
-        if (!engine.startWithScene(std::make_unique<engine::Scene>(), nullptr)) std::abort();
-        for (int i = 0; i < 120 && link->g_n_BluetoothConnect != 1; ++i)
-            frame();
-        if (link->g_n_BluetoothConnect != 1) std::abort();
-    }
-    void frame() {
-        clock.advance(1.0 / 30);
-        engine.frame();
-        engine.log().takeNew();
+        if (!connect(120)) std::abort();
     }
 };
 

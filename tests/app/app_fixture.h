@@ -38,6 +38,11 @@ struct TestApp {
             app->frame();
         }
     }
+    // Writes a screen code and runs the frame that builds it.
+    void go(const std::string& code) {
+        core().g_str_Menu_Cur = code;
+        frames(1);
+    }
     // Every log line written so far, joined.
     std::string logText() {
         for (auto& l : eng().log().takeNew()) logSoFar += l + "\n";

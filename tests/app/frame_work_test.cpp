@@ -32,10 +32,6 @@ struct FrameApp : TestApp {
         }
         return done();
     }
-    void go(const std::string& code) {
-        core().g_str_Menu_Cur = code;
-        frames(1);
-    }
 };
 
 TEST(FrameWork, HoopConnectsIsAcknowledgedAndKeptAlive) {

@@ -13,10 +13,6 @@ struct NavApp : TestApp {
         EXPECT_TRUE(start()) << (errors.empty() ? "" : errors.front());
         frames(1);
     }
-    void go(const std::string& code) {
-        core().g_str_Menu_Cur = code;
-        frames(1);
-    }
 };
 
 TEST(Navigation, ScreensShowTheirPanelsBarsAndTitles) {
