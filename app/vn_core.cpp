@@ -144,7 +144,11 @@ void vn_core::Bind(engine::SceneBinder& b) {
     push_ = engine().component<Vn_push_onesignal>();
     if (!ble_) b.fail("the scene has no hoop link component");
     // The link's timers run on the app's own frame clock.
-    else ble_->appDeltaTime = [this] { return deltaTime; };
+    else {
+        ble_->appDeltaTime = [this] { return deltaTime; };
+        // A lost hoop is looked for again whenever no game is running.
+        ble_->searchAllowed = [this] { return !anyGamePanelShown(); };
+    }
 }
 
 void vn_core::RegisterFields(engine::Inspector& in) {

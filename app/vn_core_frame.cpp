@@ -132,6 +132,11 @@ void vn_core::Update() {
     if (ble.g_n_BluetoothConnect == 1 && ble.g_n_BluetoothReady_Recv == 1 && ble.g_n_BluetoothReady_Send == 1) {
         ble.g_n_BluetoothConnect = 2;
         showHoopStatus(true);
+        // Found again outside a game: the hoop-lost panel has nothing left to say.
+        if (shown(gobj_panel_ble_disconnect) && !anyGamePanelShown()) {
+            gobj_panel_ble_disconnect->SetActive(false);
+            if (!shown(gobj_panel_network_broken)) engine().time().timeScale = 1.0f;
+        }
     }
     // 21.
     Period_Update();

@@ -88,6 +88,8 @@ void vn_ble_core::Start() {
 
 void vn_ble_core::ResetInstanceState() {
     static_cast<vn_ble_core_instance&>(*this) = vn_ble_core_instance{};
+    searchWait_ = 0;
+    searchStep_ = States::None;
     // Callbacks handed out before the reload belong to the old scene's link.
     ++instanceEpoch_;
 }
@@ -99,7 +101,46 @@ void vn_ble_core::LogLine(std::string_view line) { engine().log().line(line); }
 void vn_ble_core::Update() {
     const float dt = appDeltaTime ? appDeltaTime() : 0.0f;
     HandOverEvent(dt);
-    StepTimer(dt);
+    // While the link looks for a lost hoop outside a game, its steps run on
+    // real time: the hoop-lost panel freezes the app's clock, and the panel
+    // is only to close once the hoop is back.
+    const bool searching = Searching();
+    StepTimer(searching ? engine().time().unscaledDeltaTime : dt);
+    WatchSearch(searching);
+}
+
+bool vn_ble_core::Searching() const {
+    return g_n_BluetoothConnect < 0 && (!searchAllowed || searchAllowed());
+}
+
+// A lost link that waits for nothing of its own (lost in the steady state,
+// torn down, or stuck in a connect whose discovery never completes) starts
+// over with a new scan once it has stood so for a while; a running scan
+// simply goes on. Nothing else would ever restart it away from the home
+// page, and not even there once the error count was cleared.
+void vn_ble_core::WatchSearch(bool searching) {
+    if (!searching || _state == States::Scan || _timeout > 0 || _state != searchStep_) {
+        searchWait_ = 0;
+        searchStep_ = _state;
+        return;
+    }
+    searchWait_ += engine().time().unscaledDeltaTime;
+    if (searchWait_ < kSearchInterval) return;
+    searchWait_ = 0;
+    SearchAgain();
+}
+
+void vn_ble_core::SearchAgain() {
+    g_n_BluetoothReady_Recv = g_n_BluetoothReady_Send = 0;
+    central_->disconnectAll();
+    // Callbacks of the attempt given up belong to no one any more.
+    ++instanceEpoch_;
+    StartProcess();
+    // Texts for the lost hoop are dropped, and the count that froze the queue
+    // starts again, as on a restart request (without the scene reload).
+    g_nErrorCount = 0;
+    SBuff_Reset();
+    LogLine("ble search");
 }
 
 // A parsed event text is raised once it has stood for 1/32 s; a newer text

@@ -113,6 +113,11 @@ public:
     // The app's frame clock (vn_core's deltaTime). By default the engine's
     // frame time while the time scale is 1, and 0 otherwise.
     std::function<float()> appDeltaTime;
+    // Whether the link may look for a lost hoop now (the app shell: no game
+    // is running). Unset: always.
+    std::function<bool()> searchAllowed;
+    // Seconds a lost link waits, outside a scan, before it starts over.
+    static constexpr float kSearchInterval = 3.0f;
 
     ble::BleCentral& central() { return *central_; }
     ble::HoopControl* hoopControl() { return central_ ? central_->hoopControl() : nullptr; }
@@ -160,6 +165,9 @@ private:
     void LogLine(std::string_view line) override;
     void HandOverEvent(float dt);
     void StepTimer(float dt);
+    bool Searching() const;
+    void WatchSearch(bool searching);
+    void SearchAgain();
     void StartScan();
     void OnScanResult(const std::string& address, const std::string& name);
     void OnCharacteristic(const std::string& address, const std::string& service,
@@ -172,7 +180,9 @@ private:
 
     std::unique_ptr<ble::BleCentral> central_;
     bool ioRegistered_ = false;
-    uint64_t instanceEpoch_ = 0; // bumped on every reload
+    uint64_t instanceEpoch_ = 0; // bumped on every reload and every new search
+    float searchWait_ = 0;       // real seconds the lost link has stood in searchStep_
+    int32_t searchStep_ = States::None;
     std::string logBuffer_;
     hoop::SendBuffer queue_{g_lis_SendBuff, g_nErrorCount, g_n_BluetoothConnect};
 };

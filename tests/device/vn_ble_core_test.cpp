@@ -347,6 +347,77 @@ TEST_F(LinkTest, RestartRequestStartsOverWithANewScanAndReloadsTheScene) {
     EXPECT_EQ(logCount("start process ble"), 1u);
 }
 
+// Lost with no one to restart it (a menu, or the home page once the error
+// count was cleared): the link starts over every few seconds of real time,
+// also while the app's clock stands still under the hoop-lost panel, and
+// connects once the hoop is back. A running scan is left to go on.
+TEST_F(LinkTest, ALostHoopIsLookedForAgainAndConnectedWhenItIsBack) {
+    for (const bool frozen : {false, true}) {
+        SCOPED_TRACE(frozen ? "app clock frozen" : "app clock running");
+        LinkHarness h;
+        h.connect();
+        if (frozen) h.link->appDeltaTime = [] { return 0.0f; };
+        h.run(0.5);
+        h.sim->hoop().setPower(false);
+        h.link->g_n_Req_ShowTime = 88;
+        ASSERT_TRUE(h.runUntil([&] { return h.link->g_n_BluetoothConnect == -1; }, 5.0));
+        if (frozen) h.engine.time().timeScale = 0.01f;
+        // Off: the link gives up the dead connection and then scans on.
+        ASSERT_TRUE(h.runUntil([&] { return h.logged("ble search"); }, vn_ble_core::kSearchInterval + 0.5));
+        EXPECT_EQ(h.link->g_nErrorCount, 0);
+        EXPECT_EQ(h.link->Get_RemainCount(), 0);
+        h.run(10);
+        EXPECT_EQ(h.link->_state, States::Scan);
+        EXPECT_EQ(h.logCount("ble search"), 1u);
+        h.sim->hoop().setPower(true);
+        ASSERT_TRUE(h.runUntil([&] { return h.link->g_n_BluetoothConnect == 1; }, 4.0));
+        EXPECT_TRUE(h.sim->subscribed());
+        EXPECT_EQ(h.link->g_n_BluetoothReady_Recv, 1);
+        EXPECT_FALSE(h.logged("reload scene"));
+    }
+}
+
+// Off and on again before the loss is even noticed: the old connection is
+// dead all the same, and the new search finds the hoop at once.
+TEST_F(LinkTest, AHoopSwitchedOffAndOnQuicklyIsConnectedAnew) {
+    connect();
+    run(0.5);
+    sim->hoop().setPower(false);
+    run(0.3);
+    sim->hoop().setPower(true);
+    link->g_n_Req_ShowTime = 88;
+    ASSERT_TRUE(runUntil([&] { return link->g_n_BluetoothConnect < 0; }, 5.0));
+    ASSERT_TRUE(runUntil([&] { return link->g_n_BluetoothConnect == 1; }, vn_ble_core::kSearchInterval + 4.0));
+    link->g_n_Req_ShowTime = 7;
+    EXPECT_TRUE(runUntilReceived("$TIM,7?"));
+}
+
+// During a game the app shell allows no search: the lost link stays as it is.
+TEST_F(LinkTest, NoSearchWhileTheShellForbidsIt) {
+    bool allowed = false;
+    connect();
+    link->searchAllowed = [&] { return allowed; };
+    run(0.5);
+    sim->hoop().setPower(false);
+    link->g_n_Req_ShowTime = 88;
+    ASSERT_TRUE(runUntil([&] { return link->g_n_BluetoothConnect == -1; }, 5.0));
+    sim->hoop().setPower(true);
+    run(10);
+    EXPECT_FALSE(logged("ble search"));
+    EXPECT_EQ(link->g_n_BluetoothConnect, -1);
+    allowed = true;
+    ASSERT_TRUE(runUntil([&] { return link->g_n_BluetoothConnect == 1; }, vn_ble_core::kSearchInterval + 4.0));
+}
+
+// A scan that finds nothing (no hoop at start-up) is not restarted.
+TEST_F(LinkTest, AScanWithoutHoopIsNotRestarted) {
+    start();
+    sim->hoop().setPower(false);
+    run(12);
+    EXPECT_EQ(link->_state, States::Scan);
+    EXPECT_FALSE(logged("ble search"));
+}
+
 TEST_F(LinkTest, TheTeardownStepsReleaseTheHoopAndTheLibrary) {
     connect();
     sim->hoop().shot(2);

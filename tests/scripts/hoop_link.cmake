@@ -2,6 +2,7 @@
 hoop_script_test(hoop_link_connect hoop_link_connect.hoop)
 hoop_script_test(hoop_link_shot hoop_link_shot.hoop)
 hoop_script_test(hoop_link_off hoop_link_off.hoop)
+hoop_script_test(hoop_link_back hoop_link_back.hoop)
 
 # The same link through the socket backend and hoop-sim as its own process.
 add_test(NAME script.hoop_socket
