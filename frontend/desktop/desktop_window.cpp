@@ -42,6 +42,20 @@ std::string keyName(SDL_Keycode k) {
     return n ? n : "";
 }
 
+UiKey uiKey(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return UiKey::Enter;
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK: return UiKey::Escape;
+    case SDLK_TAB: return UiKey::Tab;
+    case SDLK_BACKSPACE: return UiKey::Backspace;
+    case SDLK_UP: return UiKey::Up;
+    case SDLK_DOWN: return UiKey::Down;
+    default: return UiKey::Other;
+    }
+}
+
 } // namespace
 
 struct DesktopWindow::Impl {
@@ -135,22 +149,14 @@ struct DesktopWindow::Impl {
             }
             return;
         }
-        if (input.focused()) {
-            switch (code) {
-            case SDLK_RETURN:
-            case SDLK_KP_ENTER: input.submit(); return;
-            case SDLK_BACKSPACE: input.backspace(); return;
-            case SDLK_TAB: input.focusNext(); return;
-            case SDLK_ESCAPE: input.submit(); return;
-            default: return; // letters arrive as text
-            }
-        }
-        if (code == SDLK_ESCAPE && input.cancel()) return;
+        if (input.key(uiKey(code))) return;
+        if (input.takesKeys()) return; // letters arrive as text
         if (k.repeat == 0 && code >= 0 && code < 128 && hoopKey(app, static_cast<char>(code), &hoopMessage)) {
             eng.log().line("desktop: hoop key " + hoopMessage);
             return;
         }
-        if (k.repeat == 0) {
+        // A shown pop-up keeps the app's own keys from the page behind it.
+        if (k.repeat == 0 && !input.popup()) {
             std::string name = keyName(code);
             if (!name.empty()) eng.services().pressKey(name);
         }

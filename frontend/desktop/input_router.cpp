@@ -23,7 +23,37 @@ engine::ListView* enclosingList(Widget* w) {
     return nullptr;
 }
 
+bool within(const Widget* w, const Widget* ancestor) {
+    for (; w; w = w->parent())
+        if (w == ancestor) return true;
+    return false;
+}
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    if (prefix.size() > text.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (lowerAscii(text[i]) != lowerAscii(prefix[i])) return false;
+    return true;
+}
+
+// The labels of the buttons that leave a page or close a pop-up.
+bool isBackLabel(std::string_view label) { return label == "Back" || label == "Close" || label == "Continue"; }
+
+bool usable(const Widget& w) { return w.shown() && w.interactable && !w.isTemplate; }
+
 } // namespace
+
+Widget* topPopup(engine::Scene& scene) {
+    Widget* top = nullptr;
+    for (auto& w : scene.root().children()) {
+        if (!w->shown() || w->kind() != WidgetKind::Panel) continue;
+        if (!paintsBackground(static_cast<const engine::Panel&>(*w))) continue;
+        if (w->rect.x > 0 || w->rect.x + w->rect.w < kSceneWidth) top = w.get();
+    }
+    return top;
+}
 
 bool paintsBackground(const engine::Panel& p) {
     if (!p.sprite.empty()) return true;
@@ -76,11 +106,14 @@ void InputRouter::sync() {
         resetState();
         return;
     }
-    if (focus_ && !focus_->shown()) {
+    // A pop-up that opened takes the keys from whatever was edited behind it.
+    Widget* top = popup();
+    if (focus_ && (!focus_->shown() || (top && !within(focus_, top)))) {
         focus_ = nullptr;
         changed();
     }
-    if (dropdown_ && (!dropdown_->shown() || dropdown_->options.empty())) closeDropdown();
+    if (dropdown_ && (!dropdown_->shown() || dropdown_->options.empty() || (top && !within(dropdown_, top))))
+        closeDropdown();
     if (pressed_ && pressTarget_ && !pressTarget_->shown()) {
         if (dragList_) dragList_->isDragging = false;
         pressed_ = false;
@@ -117,10 +150,27 @@ Widget* InputRouter::hitIn(Widget& w, float ox, float oy, float x, float y) cons
     }
 }
 
+Widget* InputRouter::popup() const { return eng_.hasScene() ? topPopup(eng_.scene()) : nullptr; }
+
+Widget* InputRouter::scope() const {
+    Widget* top = popup();
+    return top ? top : &eng_.scene().root();
+}
+
 Widget* InputRouter::hit(float x, float y) const {
     if (!eng_.hasScene()) return nullptr;
     Widget& root = eng_.scene().root();
+    // Under a shown pop-up nothing outside it is reachable.
+    if (Widget* top = popup()) {
+        engine::Rect origin = absoluteRect(*top->parent());
+        return hitIn(*top, origin.x, origin.y, x, y);
+    }
     return hitIn(root, 0, 0, x, y);
+}
+
+bool InputRouter::visible(Widget& w) const {
+    engine::Rect r = absoluteRect(w);
+    return hit(r.x + r.w / 2, r.y + r.h / 2) == &w;
 }
 
 OptionList InputRouter::optionList() const {
@@ -266,9 +316,10 @@ void InputRouter::pointerUp(float x, float y) {
 void InputRouter::wheel(float x, float y, float notches) {
     sync();
     if (dropdown_) {
+        // A notch turns a page of options.
         OptionList o = optionList();
         if (inside(o.rect, x, y)) {
-            dropdownFirst_ = o.first - static_cast<int>(std::lround(notches));
+            dropdownFirst_ = o.first - static_cast<int>(std::lround(notches * o.visible));
             changed();
         }
         return;
@@ -279,6 +330,10 @@ void InputRouter::wheel(float x, float y, float notches) {
 
 bool InputRouter::textInput(std::string_view utf8) {
     sync();
+    if (dropdown_) {
+        typeAhead(utf8);
+        return true;
+    }
     if (!focus_ || !focus_->interactable) return false;
     std::string next = focus_->text + std::string(utf8);
     if (focus_->characterLimit > 0)
@@ -314,8 +369,10 @@ bool InputRouter::focusNext() {
     engine::InputField* first = nullptr;
     engine::InputField* next = nullptr;
     bool passed = false;
+    const Widget* area = scope();
     for (Widget* w : eng_.scene().all()) {
         if (w->kind() != WidgetKind::InputField || w->isTemplate || !w->shown() || !w->interactable) continue;
+        if (!within(w, area)) continue;
         auto* f = static_cast<engine::InputField*>(w);
         if (!first) first = f;
         if (passed && !next) next = f;
@@ -332,6 +389,121 @@ bool InputRouter::cancel() {
     if (!dropdown_) return false;
     closeDropdown();
     return true;
+}
+
+} // namespace desktop
+
+namespace desktop {
+
+// The same letter again moves on to the next option that starts with it;
+// further letters within the pause narrow the prefix.
+void InputRouter::typeAhead(std::string_view utf8) {
+    engine::Dropdown* d = dropdown_;
+    if (!d || utf8.empty()) return;
+    const auto now = eng_.clock().now();
+    if (typed_.empty() || engine::secondsBetween(typedAt_, now) > kTypeAheadPause) typed_.clear();
+    typedAt_ = now;
+    typed_ += utf8;
+    const bool sameLetter = std::all_of(typed_.begin(), typed_.end(),
+                                        [&](char c) { return lowerAscii(c) == lowerAscii(typed_[0]); });
+    // Repeats of one letter cycle; the prefix stays that letter.
+    if (sameLetter) typed_.assign(utf8);
+    const std::string_view prefix = typed_;
+    // A letter that fits the current choice already moves on to the next.
+    const bool again = sameLetter && d->value >= 0 &&
+                       d->value < static_cast<int>(d->options.size()) &&
+                       startsWithIgnoringCase(d->options[static_cast<size_t>(d->value)], prefix);
+    const int n = static_cast<int>(d->options.size());
+    const int from = again ? d->value + 1 : d->value;
+    for (int i = 0; i < n; ++i) {
+        const int index = ((from + i) % n + n) % n;
+        if (!startsWithIgnoringCase(d->options[index], prefix)) continue;
+        if (index != d->value) moveChoice(index - d->value);
+        return;
+    }
+}
+
+// Moves the open list's choice; the list stays open and the choice in view.
+void InputRouter::moveChoice(int by) {
+    engine::Dropdown* d = dropdown_;
+    if (!d || d->options.empty()) return;
+    const int index = std::clamp(d->value + by, 0, static_cast<int>(d->options.size()) - 1);
+    if (index == d->value) return;
+    d->value = index;
+    showChoice();
+    engine::Event ev;
+    ev.index = index;
+    ev.row = rowIndexOf(*d);
+    eng_.fire(*d, ev);
+}
+
+void InputRouter::showChoice() {
+    OptionList o = optionList();
+    const int index = dropdown_->value;
+    if (index < o.first) dropdownFirst_ = index;
+    if (index >= o.first + o.visible) dropdownFirst_ = index - o.visible + 1;
+    changed();
+}
+
+bool InputRouter::pressBack() {
+    Widget* back = nullptr;
+    scope()->visit([&](Widget& w) {
+        if (w.kind() != WidgetKind::Button || !usable(w)) return;
+        if (isBackLabel(static_cast<engine::Button&>(w).label) && visible(w)) back = &w;
+    });
+    if (!back) return false;
+    activate(*back);
+    return true;
+}
+
+bool InputRouter::submitForm() {
+    std::vector<Widget*> order;
+    scope()->visit([&](Widget& w) { order.push_back(&w); });
+    auto last = std::find_if(order.rbegin(), order.rend(), [&](Widget* w) {
+        return w->kind() == WidgetKind::InputField && usable(*w) && visible(*w);
+    });
+    if (last == order.rend()) return false;
+    for (auto it = last.base(); it != order.end(); ++it) {
+        Widget& w = **it;
+        if (w.kind() != WidgetKind::Button || !usable(w) || !visible(w)) continue;
+        activate(w);
+        return true;
+    }
+    return false;
+}
+
+bool InputRouter::key(UiKey k) {
+    sync();
+    switch (k) {
+    case UiKey::Enter:
+        if (dropdown_) {
+            closeDropdown();
+            return true;
+        }
+    {
+        const bool editing = focus_ != nullptr;
+        if (editing) endEdit();
+        return submitForm() || editing;
+    }
+    case UiKey::Escape:
+        if (dropdown_) {
+            closeDropdown();
+            return true;
+        }
+        if (focus_) {
+            endEdit();
+            return true;
+        }
+        return pressBack();
+    case UiKey::Tab: return focusNext() || dropdown_;
+    case UiKey::Backspace: return backspace() || dropdown_;
+    case UiKey::Up:
+    case UiKey::Down:
+        if (dropdown_) moveChoice(k == UiKey::Up ? -1 : 1);
+        return takesKeys();
+    case UiKey::Other: break;
+    }
+    return false;
 }
 
 } // namespace desktop

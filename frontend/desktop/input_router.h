@@ -1,8 +1,10 @@
 // Turns pointer, wheel and keyboard input (in scene units, already taken out
 // of the window system's events) into what the widgets do: buttons fire
 // their handlers on a click, input fields take focus and text, dropdowns
-// open their option list and choose, toggles flip, list views scroll by
-// dragging (raising their dragging flag) and by the wheel. Handlers run
+// open their option list and choose (also by their first letters), toggles
+// flip, list views scroll by dragging (raising their dragging flag) and by
+// the wheel. A shown pop-up takes all of it: nothing outside it responds.
+// Enter submits the form in view, Escape is the back button. Handlers run
 // through Engine::fire, the same path the script runner's press, type and
 // choose use. Call it on the main thread between frames. No SDL here.
 #pragma once
@@ -22,6 +24,9 @@ struct OptionList {
     int visible = 0;     // options shown at once
 };
 
+// The keys the router gives a meaning of its own.
+enum class UiKey { Enter, Escape, Tab, Backspace, Up, Down, Other };
+
 class InputRouter {
 public:
     explicit InputRouter(engine::Engine& eng) : eng_(eng) {}
@@ -32,7 +37,8 @@ public:
     // Wheel notches at a point; positive scrolls towards the top.
     void wheel(float x, float y, float notches);
 
-    // Keyboard input for the focused input field; false when no field has focus.
+    // Typed text: for the focused input field, or the open dropdown's
+    // type-ahead; false when neither takes it.
     bool textInput(std::string_view utf8);
     bool backspace();
     // Enter: the focused field's editing ends and its handler runs.
@@ -41,6 +47,18 @@ public:
     bool focusNext();
     // Escape: closes an open option list; false when none was open.
     bool cancel();
+    // A key press; true when the interface used it. Enter ends the edit
+    // and presses the main button of the form in view (the first button
+    // after its last input field); Escape closes an open list, ends an
+    // edit, or presses the back button in view (of the top pop-up, else of
+    // the page); Tab moves the focus; Up and Down move an open list's
+    // choice.
+    bool key(UiKey k);
+    // A text field has the focus or a dropdown is open: every key is theirs.
+    bool takesKeys() const { return focus_ || dropdown_; }
+
+    // The pop-up shown on top, if any (see topPopup below).
+    engine::Widget* popup() const;
 
     engine::InputField* focused() const { return focus_; }
     engine::Dropdown* openDropdown() const { return dropdown_; }
@@ -58,6 +76,8 @@ public:
     // Distance in scene units a press must move to become a drag.
     static constexpr float kDragSlop = 12;
     static constexpr float kWheelStep = 60;
+    // Typed letters within this many seconds make one type-ahead prefix.
+    static constexpr double kTypeAheadPause = 1.0;
 
 private:
     void activate(engine::Widget& w);
@@ -65,6 +85,13 @@ private:
     void closeDropdown();
     void chooseOption(int index);
     void resetState();
+    void typeAhead(std::string_view utf8);
+    void moveChoice(int by);
+    void showChoice();
+    engine::Widget* scope() const;
+    bool visible(engine::Widget& w) const;
+    bool pressBack();
+    bool submitForm();
     engine::Widget* hitIn(engine::Widget& w, float ox, float oy, float x, float y) const;
     void changed() { ++revision_; }
 
@@ -73,6 +100,8 @@ private:
     engine::InputField* focus_ = nullptr;
     engine::Dropdown* dropdown_ = nullptr;
     int dropdownFirst_ = 0;
+    std::string typed_; // the type-ahead prefix
+    engine::DateTime typedAt_{};
 
     // The press in progress.
     bool pressed_ = false;
@@ -87,6 +116,10 @@ private:
     unsigned revision_ = 0;
 };
 
+// A pop-up: a shown top-level panel that paints a background and leaves
+// the sides of the frame free (a page spans the whole width). The last one
+// in drawing order is on top; null when none is shown.
+engine::Widget* topPopup(engine::Scene& scene);
 // True for a panel that paints something: a sprite, or a colour other than
 // the untouched default white. A plain panel only groups its children.
 bool paintsBackground(const engine::Panel& p);
