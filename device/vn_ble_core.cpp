@@ -115,8 +115,8 @@ bool vn_ble_core::Searching() const {
 
 // A lost link that waits for nothing of its own (lost in the steady state,
 // torn down, or stuck in a connect whose discovery never completes) starts
-// over with a new scan once it has stood so for a while; a running scan
-// simply goes on. Nothing else would ever restart it away from the home
+// over with a new scan once it has stood so for a moment (a connect for a
+// few seconds); a running scan simply goes on. Nothing else would ever restart it away from the home
 // page, and not even there once the error count was cleared.
 void vn_ble_core::WatchSearch(bool searching) {
     if (!searching || _state == States::Scan || _timeout > 0 || _state != searchStep_) {
@@ -125,7 +125,7 @@ void vn_ble_core::WatchSearch(bool searching) {
         return;
     }
     searchWait_ += engine().time().unscaledDeltaTime;
-    if (searchWait_ < kSearchInterval) return;
+    if (searchWait_ < (_state == States::Connect ? kConnectPatience : kSearchPause)) return;
     searchWait_ = 0;
     SearchAgain();
 }

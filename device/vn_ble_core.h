@@ -116,8 +116,10 @@ public:
     // Whether the link may look for a lost hoop now (the app shell: no game
     // is running). Unset: always.
     std::function<bool()> searchAllowed;
-    // Seconds a lost link waits, outside a scan, before it starts over.
-    static constexpr float kSearchInterval = 3.0f;
+    // Real seconds a lost link that waits for nothing stands before it
+    // starts over; a connect gets longer for its discovery.
+    static constexpr float kSearchPause = 1.0f;
+    static constexpr float kConnectPatience = 5.0f;
 
     ble::BleCentral& central() { return *central_; }
     ble::HoopControl* hoopControl() { return central_ ? central_->hoopControl() : nullptr; }

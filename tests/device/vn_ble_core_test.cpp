@@ -284,6 +284,7 @@ TEST_F(LinkTest, ThreeWaitingTextsAreWrittenInOnePassThenTheFirstIsDelivered) {
 
 TEST_F(LinkTest, HoopSwitchedOffIsLostAfter101UnconfirmedWrites) {
     connect();
+    link->searchAllowed = [] { return false; }; // in a game: no new search
     run(0.5);
     sim->hoop().setPower(false);
     link->g_n_Req_ShowTime = 88;
@@ -348,7 +349,7 @@ TEST_F(LinkTest, RestartRequestStartsOverWithANewScanAndReloadsTheScene) {
 }
 
 // Lost with no one to restart it (a menu, or the home page once the error
-// count was cleared): the link starts over every few seconds of real time,
+// count was cleared): the link starts over after a moment of real time,
 // also while the app's clock stands still under the hoop-lost panel, and
 // connects once the hoop is back. A running scan is left to go on.
 TEST_F(LinkTest, ALostHoopIsLookedForAgainAndConnectedWhenItIsBack) {
@@ -363,7 +364,7 @@ TEST_F(LinkTest, ALostHoopIsLookedForAgainAndConnectedWhenItIsBack) {
         ASSERT_TRUE(h.runUntil([&] { return h.link->g_n_BluetoothConnect == -1; }, 5.0));
         if (frozen) h.engine.time().timeScale = 0.01f;
         // Off: the link gives up the dead connection and then scans on.
-        ASSERT_TRUE(h.runUntil([&] { return h.logged("ble search"); }, vn_ble_core::kSearchInterval + 0.5));
+        ASSERT_TRUE(h.runUntil([&] { return h.logged("ble search"); }, vn_ble_core::kSearchPause + 0.5));
         EXPECT_EQ(h.link->g_nErrorCount, 0);
         EXPECT_EQ(h.link->Get_RemainCount(), 0);
         h.run(10);
@@ -387,9 +388,23 @@ TEST_F(LinkTest, AHoopSwitchedOffAndOnQuicklyIsConnectedAnew) {
     sim->hoop().setPower(true);
     link->g_n_Req_ShowTime = 88;
     ASSERT_TRUE(runUntil([&] { return link->g_n_BluetoothConnect < 0; }, 5.0));
-    ASSERT_TRUE(runUntil([&] { return link->g_n_BluetoothConnect == 1; }, vn_ble_core::kSearchInterval + 4.0));
+    ASSERT_TRUE(runUntil([&] { return link->g_n_BluetoothConnect == 1; }, vn_ble_core::kSearchPause + 4.0));
     link->g_n_Req_ShowTime = 7;
     EXPECT_TRUE(runUntilReceived("$TIM,7?"));
+}
+
+// Switched off just as the link connects, the hoop never answers the
+// connect; once the connect has had its time the link scans anew.
+TEST_F(LinkTest, AConnectThatNeverCompletesStartsOverWithANewScan) {
+    start();
+    ASSERT_TRUE(runUntil([&] { return link->_state == States::Connect; }, 2.0));
+    sim->hoop().setPower(false);
+    run(1.0);
+    sim->hoop().setPower(true);
+    run(vn_ble_core::kConnectPatience - 1.5);
+    EXPECT_EQ(link->_state, States::Connect) << "the connect is given its time";
+    ASSERT_TRUE(runUntil([&] { return link->g_n_BluetoothConnect == 1; }, 5.0));
+    EXPECT_EQ(logCount("ble search"), 1u);
 }
 
 // During a game the app shell allows no search: the lost link stays as it is.
@@ -406,7 +421,7 @@ TEST_F(LinkTest, NoSearchWhileTheShellForbidsIt) {
     EXPECT_FALSE(logged("ble search"));
     EXPECT_EQ(link->g_n_BluetoothConnect, -1);
     allowed = true;
-    ASSERT_TRUE(runUntil([&] { return link->g_n_BluetoothConnect == 1; }, vn_ble_core::kSearchInterval + 4.0));
+    ASSERT_TRUE(runUntil([&] { return link->g_n_BluetoothConnect == 1; }, vn_ble_core::kSearchPause + 4.0));
 }
 
 // A scan that finds nothing (no hoop at start-up) is not restarted.

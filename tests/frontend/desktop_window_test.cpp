@@ -122,6 +122,24 @@ protected:
         EXPECT_GT(light, 2) << name << " label is missing (" << r.w * v.scale << " px wide)";
     }
     std::string screen() { return t->core().g_str_Menu_Cur; }
+    vn_ble_core& link() { return *t->eng().component<vn_ble_core>(); }
+    // Frames until the link is connected and acknowledged, at most `seconds`
+    // of app time; true when it got there.
+    bool connectedWithin(double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 30) && link().g_n_BluetoothConnect != 2; ++i)
+            step();
+        return link().g_n_BluetoothConnect == 2;
+    }
+    bool anyShot() {
+        vn_ble_core& l = link();
+        return l.g_b_Shot1_Hit || l.g_b_Shot2_Hit || l.g_b_Shot1_Vib || l.g_b_Shot2_Vib;
+    }
+    void logOnToTheMainMenu() {
+        t->core().g_str_GID = "12345";
+        t->core().g_str_Menu_Cur = "3";
+        step(2);
+        ASSERT_TRUE(widget("gobj_panel_main").shown());
+    }
 };
 
 TEST_F(WindowTest, HomePageThenLogonFormByClicksAndTyping) {
@@ -353,6 +371,112 @@ TEST_F(WindowTest, EveryScreenIsDrawn) {
             EXPECT_TRUE(found) << p->name() << " is not drawn";
         }
     }
+}
+
+// The hoop key `o` twice (off, on again) on the home page and in the main
+// menu: the link is back within 10 s, and in the menu the hoop-lost panel
+// that opened meanwhile closes by itself.
+TEST_F(WindowTest, TheHoopSwitchedOffAndOnComesBackOnTheHomePageAndInTheMenu) {
+    ASSERT_TRUE(connectedWithin(5));
+    for (const bool menu : {false, true}) {
+        SCOPED_TRACE(menu ? "main menu" : "home page");
+        if (menu) logOnToTheMainMenu();
+        step(40); // idle messages are going
+        syn::key("O");
+        step(3);
+        ASSERT_FALSE(link().hoopControl()->state()->poweredOn);
+        syn::key("O");
+        step();
+        ASSERT_TRUE(link().hoopControl()->state()->poweredOn);
+        // The loss is noticed first (the old connection is dead), then the
+        // link finds the hoop again: all within 10 s.
+        int frames = 0;
+        for (; frames < 10 * 30 && link().g_n_BluetoothConnect == 2; ++frames)
+            step();
+        ASSERT_NE(link().g_n_BluetoothConnect, 2) << "the loss was noticed";
+        for (; frames < 10 * 30 && link().g_n_BluetoothConnect != 2; ++frames)
+            step();
+        EXPECT_EQ(link().g_n_BluetoothConnect, 2) << t->logText();
+        std::cout << (menu ? "menu" : "home page") << ": connected again " << frames / 30.0 << " s after the hoop\n";
+        EXPECT_TRUE(link().hoopControl()->state()->connected);
+        if (menu) {
+            EXPECT_FALSE(widget("gobj_panel_ble_disconnect").shown());
+            EXPECT_EQ(t->eng().time().timeScale, 1.0f);
+            EXPECT_TRUE(widget("gobj_panel_main").shown());
+        } else {
+            EXPECT_TRUE(widget("gobj_panel_homepage").shown());
+        }
+    }
+}
+
+// A click on a button behind or beside a shown pop-up does nothing; inside
+// it the buttons work, and Escape is its Close button.
+TEST_F(WindowTest, AClickBehindAShownPopUpDoesNothing) {
+    logOnToTheMainMenu();
+    widget("gobj_panel_ble_disconnect").SetActive(true);
+    step();
+    clickOn("pgMain_btn_SinglePlayer"); // above the panel, not under it
+    step(2);
+    EXPECT_EQ(screen(), "3") << "no game can be started under the hoop-lost panel";
+    shoot("popup_hoop_lost.png");
+    widget("gobj_panel_ble_disconnect").SetActive(false);
+    step();
+
+    clickOn("plbtn_btn_setting");
+    step();
+    ASSERT_TRUE(widget("gobj_panel_setting").shown());
+    clickOn("plbtn_btn_setting"); // the bottom bar, below the pop-up: it would close it
+    step(2);
+    EXPECT_EQ(screen(), "3");
+    EXPECT_TRUE(widget("gobj_panel_setting").shown());
+    syn::key("Escape");
+    step(2);
+    EXPECT_FALSE(widget("gobj_panel_setting").shown());
+    clickOn("pgMain_btn_SinglePlayer");
+    step(2);
+    EXPECT_EQ(screen(), "3.0") << "with the pop-up closed the menu answers";
+    syn::key("Escape"); // the back button of the page
+    step(2);
+    EXPECT_EQ(screen(), "3");
+}
+
+// Typed into an open country dropdown, `r` chooses a country starting with
+// R and is no rim hit; in a text field it is a letter, not a shot either.
+TEST_F(WindowTest, KeysTypedIntoADropdownOrAFieldStayThere) {
+    ASSERT_TRUE(connectedWithin(5));
+    logOnToTheMainMenu();
+    t->core().g_str_Menu_Cur = "3.3";
+    step(3);
+    auto* country = t->eng().scene().findAs<engine::Dropdown>("pgRank_DP_Country");
+    ASSERT_NE(country, nullptr);
+    ASSERT_GT(country->options.size(), 20u);
+    clickOn("pgRank_DP_Country");
+    step();
+    syn::key("R");
+    syn::text("r");
+    step(10);
+    ASSERT_GE(country->value, 0);
+    EXPECT_EQ(country->options[static_cast<size_t>(country->value)].substr(0, 1), "R");
+    EXPECT_FALSE(anyShot());
+    shoot("dropdown_type_ahead.png");
+    const int chosen = country->value;
+    syn::key("Return"); // closes the list with the choice
+    step();
+    syn::key("R"); // the list is closed: now it is the hoop's rim
+    step(3);
+    EXPECT_EQ(country->value, chosen);
+    EXPECT_TRUE(anyShot());
+    link().g_b_Shot1_Vib = false;
+
+    t->core().g_str_GID = "";
+    t->core().g_str_Menu_Cur = "1";
+    step(3);
+    clickOn("infield_logon_uname");
+    syn::key("R");
+    syn::text("r");
+    step(10);
+    EXPECT_EQ(t->eng().scene().findAs<engine::InputField>("infield_logon_uname")->text, "r");
+    EXPECT_FALSE(anyShot());
 }
 
 } // namespace
