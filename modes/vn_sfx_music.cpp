@@ -50,6 +50,13 @@ void vn_sfx_music::startTrack(int play, int stop) {
 // frame after play began. Keeping only acts while some track plays, so a
 // stop of all music stays stopped until the next music request.
 void vn_sfx_music::keepMusic() {
+    // A game left without its return to the menus (its results closed by
+    // the back button) leaves the game track named and all music stopped.
+    // Once no game runs the menus' music is the one meant, and it starts.
+    if (g_n_LastPlayMusicID == 1 && core_ && core_->g_n_GameMode == -1) {
+        g_n_LastPlayMusicID = 0;
+        if (musicOn() && g_nReqPlay_Music_static == -1) g_nReqPlay_Music_static = 0;
+    }
     if (!musicOn()) return;
     bool anyPlaying = false;
     for (auto* s : g_ar_Music)

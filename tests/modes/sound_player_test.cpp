@@ -105,3 +105,24 @@ TEST_F(SoundPlayer, KeepingFollowsTheLastMusicAskedFor) {
     EXPECT_TRUE(playing(vn_sfx_music::kMenuTrack));
     EXPECT_FALSE(playing(vn_sfx_music::kGameTrack));
 }
+
+// Leaving the results early by the back button: the menus have their
+// music again, as after the results' own return.
+TEST_F(SoundPlayer, TheMenuMusicComesBackWhenTheResultsAreLeftEarly) {
+    sp().g_fTime_Arcade = 5;
+    press("pgSingle_btn_Arcade");
+    ASSERT_TRUE(untilStep(310, 40));
+    frames(2);
+    ASSERT_EQ(core().g_str_Menu_Cur, "3.0.0.0");
+    EXPECT_FALSE(playing(vn_sfx_music::kGameTrack));
+    EXPECT_FALSE(playing(vn_sfx_music::kMenuTrack));
+    press("plbtn_btn_return");
+    frames(3);
+    EXPECT_EQ(core().g_str_Menu_Cur, "3.0");
+    EXPECT_TRUE(playing(vn_sfx_music::kMenuTrack));
+    EXPECT_FALSE(playing(vn_sfx_music::kGameTrack));
+    // And a second game starts in silence as the first did.
+    press("pgSingle_btn_Arcade");
+    frames(2);
+    EXPECT_FALSE(playing(vn_sfx_music::kMenuTrack));
+}
