@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -64,3 +68,56 @@ TEST(SdlMixerBackend, PlaysClipsByResourceNameAndStaysSilentForTheRest) {
 }
 
 } // namespace
+
+namespace {
+
+// A mono 16-bit WAV of a square wave at full scale.
+std::string loudWav(int rate, double seconds, int period) {
+    std::string s = wav(rate, seconds);
+    const size_t header = 44;
+    for (size_t i = header; i + 1 < s.size(); i += 2) {
+        const int16_t v = ((i - header) / 2 / static_cast<size_t>(period)) % 2 ? -32767 : 32767;
+        std::memcpy(&s[i], &v, 2);
+    }
+    return s;
+}
+
+int g_peak = 0;
+
+void recordPeak(void*, Uint8* stream, int len) {
+    for (int i = 0; i + 1 < len; i += 2) {
+        int16_t v;
+        std::memcpy(&v, stream + i, 2);
+        g_peak = std::max(g_peak, std::abs(static_cast<int>(v)));
+    }
+}
+
+} // namespace
+
+// Music with an effect and a voice on top, all three at full scale with
+// their peaks together: the mix stays below full scale. What the device
+// gets is read back from the mixer's output.
+TEST(SdlMixerBackend, MusicEffectAndVoiceTogetherDoNotClip) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    enginetest::TempDir dir;
+    dir.write("res/sound/music.wav", loudWav(22050, 1.0, 50));
+    dir.write("res/sound/sfx.wav", loudWav(22050, 1.0, 50));
+    dir.write("res/sound/voice.wav", loudWav(22050, 1.0, 50));
+    desktop::SdlMixerBackend audio(dir.path() / "res", nullptr);
+    ASSERT_TRUE(audio.deviceOpen());
+    g_peak = 0;
+    Mix_SetPostMix(recordPeak, nullptr);
+    audio.play(0, "music", 1, true);
+    audio.play(1, "sfx", 1, false);
+    audio.play(2, "voice", 1, false);
+    for (int i = 0; i < 100 && g_peak == 0; ++i)
+        SDL_Delay(10);
+    SDL_Delay(100);
+    SDL_LockAudio();
+    const int peak = g_peak;
+    SDL_UnlockAudio();
+    Mix_SetPostMix(nullptr, nullptr);
+    ASSERT_GT(peak, 0) << "the mix was heard";
+    EXPECT_LT(peak, 32767 * 0.95) << "no clipping";
+    EXPECT_GT(peak, 32767 * 0.5) << "and not needlessly quiet";
+}
