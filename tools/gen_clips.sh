@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes every sound clip the app plays (resources/sound/*.wav): the announcer's
-# voice lines, the sound effects and the two music loops, as small mono WAV
-# files (11025 Hz, 8 bit). The WAVs are committed; the build and the tests
-# never run this script.
+# voice lines, the sound effects and the two music loops, as mono WAV files
+# (22050 Hz, 16 bit; about 3.6 MB in all). The WAVs are committed; the build
+# and the tests never run this script.
 #
 # Needs the Debian packages espeak-ng and sox (not in tools/setup.sh, which
 # installs only what the build and tests need):
@@ -26,7 +26,8 @@ TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 
 SOX=(sox -R --no-dither)
-FINAL=(-r 11025 -b 8 -c 1 --comment "")
+RATE=22050
+FINAL=(-r $RATE -b 16 -c 1 --comment "")
 
 # ---- voice lines: number and words ----
 VOICES=(
@@ -92,19 +93,47 @@ sfx 14 synth 0.25 sine 440:220 fade 0 0.25 0.1 norm -3
 sfx 15 synth 0.25 sine 220:440 fade 0 0.25 0.1 norm -3
 sfx 16 synth 0.9 square 180 tremolo 12 60 fade 0 0.9 0.2 norm -4        # time is up: the buzzer
 
-# ---- music: two short loops of plucked notes ----
-loop() {  # loop NAME NOTE_LENGTH NOTES...
-  local name=$1 len=$2; shift 2
-  local parts=()
-  local k=0
-  for note in "$@"; do
-    "${SOX[@]}" -n -r 11025 -c 1 "$TMP/n$k.wav" synth "$len" pluck "$note" fade 0 "$len" 0.05
-    parts+=("$TMP/n$k.wav"); k=$((k + 1))
-  done
-  "${SOX[@]}" "${parts[@]}" "${FINAL[@]}" "$OUT/music_$name.wav" norm -6
+# ---- music: two loops of about 23 s, long enough not to tire ----
+# Each loop is a chord progression played as plucked arpeggios, every chord
+# in several patterns, over a bass note per bar (and, for the menu, a soft
+# pad). A pattern lists indexes into the chord's four notes.
+note() {  # note FILE LENGTH NOTE [GAIN_DB]
+  "${SOX[@]}" -n -r $RATE -c 1 -b 16 "$1" synth "$2" pluck "$3" fade 0 "$2" 0.05 gain "$(( ${4:-0} - 3 ))"
 }
-loop game 0.18 C4 E4 G4 C5 G4 E4 D4 F4 A4 D5 A4 F4 E4 G4 B4 E5 B4 G4 C4 E4 G4 C5 E5 C5
-loop menu 0.45 A3 C4 E4 C4 F3 A3 C4 A3 G3 B3 D4 B3 E3 G3 B3 G3
+# loop NAME NOTE_LENGTH PAD(yes|no) "PATTERN;PATTERN;..." "BASS NOTES..." "CHORD;CHORD;..."
+loop() {
+  local name=$1 len=$2 pad=$3 patterns=$4 bass=$5 chords=$6
+  local melody=() low=() k=0 b=0
+  IFS=';' read -ra pats <<<"$patterns"
+  IFS=';' read -ra chs <<<"$chords"
+  read -ra basses <<<"$bass"
+  for pat in "${pats[@]}"; do
+    for ci in "${!chs[@]}"; do
+      read -ra tones <<<"${chs[$ci]}"
+      read -ra idx <<<"$pat"
+      for i in "${idx[@]}"; do
+        note "$TMP/m$k.wav" "$len" "${tones[$i]}"
+        melody+=("$TMP/m$k.wav"); k=$((k + 1))
+      done
+      local bar; bar=$(awk -v l="$len" -v n="${#idx[@]}" 'BEGIN { printf "%.3f", l * n }')
+      note "$TMP/b$b.wav" "$bar" "${basses[$ci]}" -4
+      if [ "$pad" = yes ]; then
+        "${SOX[@]}" -n -r $RATE -c 1 -b 16 "$TMP/p$b.wav" synth "$bar" sine "${tones[0]}" sine "${tones[2]}" \
+          remix - fade 0.3 "$bar" 0.3 gain -20
+        "${SOX[@]}" -m "$TMP/b$b.wav" "$TMP/p$b.wav" "$TMP/bp$b.wav"
+        mv "$TMP/bp$b.wav" "$TMP/b$b.wav"
+      fi
+      low+=("$TMP/b$b.wav"); b=$((b + 1))
+    done
+  done
+  "${SOX[@]}" "${melody[@]}" "$TMP/melody.wav"
+  "${SOX[@]}" "${low[@]}" "$TMP/low.wav"
+  "${SOX[@]}" -m "$TMP/melody.wav" "$TMP/low.wav" "${FINAL[@]}" "$OUT/music_$name.wav" norm -3
+}
+loop game 0.18 no "0 1 2 3 2 1 0 1;0 2 1 3 0 2 1 3;3 2 1 0 1 2 3 2;0 1 2 3 3 2 1 0" \
+  "C3 A2 F2 G2" "C4 E4 G4 C5;A3 C4 E4 A4;F3 A3 C4 F4;G3 B3 D4 G4"
+loop menu 0.36 yes "0 1 2 1 3 2 1 2;0 2 3 2 1 2 0 1" \
+  "A2 F2 C3 G2" "A3 C4 E4 A4;F3 A3 C4 F4;C4 E4 G4 C5;G3 B3 D4 G4"
 
 # ---- the lengths, for the scene file's "audio" lists ----
 for group in sfx voice music; do
