@@ -119,7 +119,8 @@ bool vn_ble_core::Searching() const {
 // few seconds); a running scan simply goes on. Nothing else would ever restart it away from the home
 // page, and not even there once the error count was cleared.
 void vn_ble_core::WatchSearch(bool searching) {
-    if (!searching || _state == States::Scan || _timeout > 0 || _state != searchStep_) {
+    // A library that failed to start is not tried again.
+    if (!searching || initFailed_ || _state == States::Scan || _timeout > 0 || _state != searchStep_) {
         searchWait_ = 0;
         searchStep_ = _state;
         return;
@@ -305,9 +306,12 @@ void vn_ble_core::ServeRequests() {
 
 void vn_ble_core::StartProcess() {
     Reset();
-    central_->initialize(
-        true, false, guarded([this] { SetState(States::Scan, 0.1f); }),
-        guarded([this](const std::string& error) { central_->log("Error during initialize: " + error); }));
+    initFailed_ = false;
+    central_->initialize(true, false, guarded([this] { SetState(States::Scan, 0.1f); }),
+                         guarded([this](const std::string& error) {
+                             initFailed_ = true;
+                             central_->log("Error during initialize: " + error);
+                         }));
 }
 
 void vn_ble_core::SetState(int32_t newState, float timeout) {

@@ -185,6 +185,7 @@ private:
     uint64_t instanceEpoch_ = 0; // bumped on every reload and every new search
     float searchWait_ = 0;       // real seconds the lost link has stood in searchStep_
     int32_t searchStep_ = States::None;
+    bool initFailed_ = false; // the library reported an error when it was started
     std::string logBuffer_;
     hoop::SendBuffer queue_{g_lis_SendBuff, g_nErrorCount, g_n_BluetoothConnect};
 };

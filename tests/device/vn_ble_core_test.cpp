@@ -120,8 +120,8 @@ TEST_F(LinkTest, DiscoveryDoesNotCompleteWithoutBothCharacteristicsUnderTheServi
 
 TEST_F(LinkTest, InitialisationErrorIsLoggedAndNotRetried) {
     start({}, [](ble::SimCentral& c) { c.setInitializeError("no adapter"); });
-    run(2.0);
-    EXPECT_TRUE(logged("Error during initialize: no adapter"));
+    run(5.0);
+    EXPECT_EQ(logCount("Error during initialize: no adapter"), 1u) << "not even by the search for a lost hoop";
     EXPECT_EQ(link->_state, States::None);
     EXPECT_FALSE(sim->scanning());
     EXPECT_EQ(link->g_n_BluetoothConnect, -1);
