@@ -230,6 +230,7 @@ void InputRouter::activate(Widget& w) {
         if (d.options.empty()) break;
         dropdown_ = &d;
         dropdownFirst_ = d.value - 3;
+        typed_.clear();
         changed();
         break;
     }
@@ -390,10 +391,6 @@ bool InputRouter::cancel() {
     closeDropdown();
     return true;
 }
-
-} // namespace desktop
-
-namespace desktop {
 
 // The same letter again moves on to the next option that starts with it;
 // further letters within the pause narrow the prefix.
