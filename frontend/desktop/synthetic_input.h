@@ -17,4 +17,19 @@ void key(const std::string& name);
 // Text typed on the keyboard (what arrives after the key events).
 void text(const std::string& utf8);
 
+// The same input as real X events (the XTest extension, loaded at run
+// time): the X server delivers them to the window as it would a person's,
+// and SDL turns them into its events itself, a key's typed character
+// included. For the window tests under Xvfb; coordinates are window pixels.
+namespace x11 {
+// False off X11, or without libXtst or the extension.
+bool available();
+void mouseMove(int x, int y);
+void click(int x, int y);
+void wheel(int x, int y, int notches);
+// A key by its SDL key name ("Space", "Return", "Escape", "O", "R"); the
+// window gets the keyboard focus first.
+void key(const std::string& name);
+} // namespace x11
+
 } // namespace desktop::synthetic

@@ -22,6 +22,7 @@
 namespace {
 
 namespace syn = desktop::synthetic;
+namespace xin = desktop::synthetic::x11; // real X events, through the X server
 
 struct Rgb {
     int r, g, b;
@@ -133,6 +134,17 @@ protected:
     bool anyShot() {
         vn_ble_core& l = link();
         return l.g_b_Shot1_Hit || l.g_b_Shot2_Hit || l.g_b_Shot1_Vib || l.g_b_Shot2_Vib;
+    }
+    // A click by real X input on a widget's centre.
+    void realClickOn(const std::string& name) {
+        ASSERT_TRUE(widget(name).shown()) << name;
+        auto [x, y] = pixelOf(name);
+        xin::click(x, y);
+        step();
+    }
+    void realKey(const std::string& name) {
+        xin::key(name);
+        step();
     }
     void logOnToTheMainMenu() {
         t->core().g_str_GID = "12345";
@@ -377,16 +389,16 @@ TEST_F(WindowTest, EveryScreenIsDrawn) {
 // menu: the link is back within 10 s, and in the menu the hoop-lost panel
 // that opened meanwhile closes by itself.
 TEST_F(WindowTest, TheHoopSwitchedOffAndOnComesBackOnTheHomePageAndInTheMenu) {
+    ASSERT_TRUE(xin::available()) << "real X input needs the XTest extension";
     ASSERT_TRUE(connectedWithin(5));
     for (const bool menu : {false, true}) {
         SCOPED_TRACE(menu ? "main menu" : "home page");
         if (menu) logOnToTheMainMenu();
         step(40); // idle messages are going
-        syn::key("O");
-        step(3);
+        realKey("O");
+        step(2);
         ASSERT_FALSE(link().hoopControl()->state()->poweredOn);
-        syn::key("O");
-        step();
+        realKey("O");
         ASSERT_TRUE(link().hoopControl()->state()->poweredOn);
         // The loss is noticed first (the old connection is dead), then the
         // link finds the hoop again: all within 10 s.
@@ -412,37 +424,39 @@ TEST_F(WindowTest, TheHoopSwitchedOffAndOnComesBackOnTheHomePageAndInTheMenu) {
 // A click on a button behind or beside a shown pop-up does nothing; inside
 // it the buttons work, and Escape is its Close button.
 TEST_F(WindowTest, AClickBehindAShownPopUpDoesNothing) {
+    ASSERT_TRUE(xin::available()) << "real X input needs the XTest extension";
     logOnToTheMainMenu();
     widget("gobj_panel_ble_disconnect").SetActive(true);
     step();
-    clickOn("pgMain_btn_SinglePlayer"); // above the panel, not under it
+    realClickOn("pgMain_btn_SinglePlayer"); // above the panel, not under it
     step(2);
     EXPECT_EQ(screen(), "3") << "no game can be started under the hoop-lost panel";
     shoot("popup_hoop_lost.png");
     widget("gobj_panel_ble_disconnect").SetActive(false);
     step();
 
-    clickOn("plbtn_btn_setting");
+    realClickOn("plbtn_btn_setting");
     step();
     ASSERT_TRUE(widget("gobj_panel_setting").shown());
-    clickOn("plbtn_btn_setting"); // the bottom bar, below the pop-up: it would close it
+    realClickOn("plbtn_btn_setting"); // the bottom bar, below the pop-up: it would close it
     step(2);
     EXPECT_EQ(screen(), "3");
     EXPECT_TRUE(widget("gobj_panel_setting").shown());
-    syn::key("Escape");
-    step(2);
+    realKey("Escape");
+    step();
     EXPECT_FALSE(widget("gobj_panel_setting").shown());
-    clickOn("pgMain_btn_SinglePlayer");
+    realClickOn("pgMain_btn_SinglePlayer");
     step(2);
     EXPECT_EQ(screen(), "3.0") << "with the pop-up closed the menu answers";
-    syn::key("Escape"); // the back button of the page
-    step(2);
+    realKey("Escape"); // the back button of the page
+    step();
     EXPECT_EQ(screen(), "3");
 }
 
 // Typed into an open country dropdown, `r` chooses a country starting with
 // R and is no rim hit; in a text field it is a letter, not a shot either.
 TEST_F(WindowTest, KeysTypedIntoADropdownOrAFieldStayThere) {
+    ASSERT_TRUE(xin::available()) << "real X input needs the XTest extension";
     ASSERT_TRUE(connectedWithin(5));
     logOnToTheMainMenu();
     t->core().g_str_Menu_Cur = "3.3";
@@ -450,20 +464,18 @@ TEST_F(WindowTest, KeysTypedIntoADropdownOrAFieldStayThere) {
     auto* country = t->eng().scene().findAs<engine::Dropdown>("pgRank_DP_Country");
     ASSERT_NE(country, nullptr);
     ASSERT_GT(country->options.size(), 20u);
-    clickOn("pgRank_DP_Country");
+    realClickOn("pgRank_DP_Country");
     step();
-    syn::key("R");
-    syn::text("r");
+    realKey("R"); // the key and the letter it types, both from the X server
     step(10);
     ASSERT_GE(country->value, 0);
     EXPECT_EQ(country->options[static_cast<size_t>(country->value)].substr(0, 1), "R");
     EXPECT_FALSE(anyShot());
     shoot("dropdown_type_ahead.png");
     const int chosen = country->value;
-    syn::key("Return"); // closes the list with the choice
-    step();
-    syn::key("R"); // the list is closed: now it is the hoop's rim
-    step(3);
+    realKey("Return"); // closes the list with the choice
+    realKey("R");      // the list is closed: now it is the hoop's rim
+    step(2);
     EXPECT_EQ(country->value, chosen);
     EXPECT_TRUE(anyShot());
     link().g_b_Shot1_Vib = false;
@@ -471,9 +483,8 @@ TEST_F(WindowTest, KeysTypedIntoADropdownOrAFieldStayThere) {
     t->core().g_str_GID = "";
     t->core().g_str_Menu_Cur = "1";
     step(3);
-    clickOn("infield_logon_uname");
-    syn::key("R");
-    syn::text("r");
+    realClickOn("infield_logon_uname");
+    realKey("R"); // the key and the letter it types, both from the X server
     step(10);
     EXPECT_EQ(t->eng().scene().findAs<engine::InputField>("infield_logon_uname")->text, "r");
     EXPECT_FALSE(anyShot());
