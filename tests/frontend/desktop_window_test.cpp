@@ -1,5 +1,6 @@
-// The desktop window under Xvfb: real input events through the window
-// system's queue, screenshots read back from the renderer, and checks that
+// The desktop window under Xvfb: input events through SDL's queue and, for
+// the hoop's return, pop-ups and typed keys, real X events sent through the
+// X server; screenshots read back from the renderer, and checks that
 // each screenshot shows the screen the app is on (the colours and faces of
 // the widgets the layout places there), not a blank or garbled window.
 #include "frontend/desktop/desktop_window.h"
