@@ -491,4 +491,24 @@ TEST_F(WindowTest, KeysTypedIntoADropdownOrAFieldStayThere) {
     EXPECT_FALSE(anyShot());
 }
 
+// Enter submits the logon form (its Log on button takes the typed name),
+// Escape is its Back button.
+TEST_F(WindowTest, EnterSubmitsTheLogonFormAndEscapeGoesBack) {
+    ASSERT_TRUE(xin::available()) << "real X input needs the XTest extension";
+    realClickOn("pghm_btn_logon");
+    step();
+    ASSERT_EQ(screen(), "1");
+    realClickOn("infield_logon_uname");
+    for (const char* k : {"A", "L", "I", "C", "E"})
+        realKey(k);
+    EXPECT_EQ(t->eng().scene().findAs<engine::InputField>("infield_logon_uname")->text, "alice");
+    realKey("Return");
+    step();
+    EXPECT_EQ(t->core().g_str_Username, "alice") << "Log on read the form";
+    realKey("Escape");
+    step(2);
+    EXPECT_EQ(screen(), "0");
+}
+
 } // namespace
+
