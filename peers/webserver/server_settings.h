@@ -14,6 +14,9 @@ struct Settings {
     int passwordIterations = 100000;      // PBKDF2-HMAC-SHA256 rounds for new password hashes
     std::size_t maxBodyBytes = 64 * 1024; // a larger request body is refused
     int workerThreads = 64;               // connections served at the same time
+    // Serve requests without a session token for a player's own data (a
+    // client that speaks only the original protocol).
+    bool legacyClients = false;
 };
 
 } // namespace webserver

@@ -47,7 +47,7 @@ bool WebServer::Impl::open(std::string* error) {
     Backend backend{*store, *settings.clock, seed, countries, settings.passwordIterations};
     FormLimits limits;
     limits.maxBytes = settings.maxBodyBytes;
-    service = std::make_unique<Service>(backend, options.key, limits);
+    service = std::make_unique<Service>(backend, options.key, limits, settings.legacyClients);
     listener = std::make_unique<HttpListener>(
         [svc = service.get()](const HttpExchange& ex) {
             if (ex.method != "POST") return HttpAnswer{404, "ERROR not found\n"};
