@@ -55,7 +55,8 @@ bool WebServer::Impl::open(std::string* error) {
             return HttpAnswer{out.status, out.body,
                               out.success ? "text/xml; charset=utf-8" : "text/plain; charset=utf-8"};
         },
-        ListenerConfig{settings.maxBodyBytes, settings.workerThreads});
+        ListenerConfig{settings.maxBodyBytes, settings.workerThreads, settings.requestDeadline,
+                       settings.idleTimeout, settings.maxConnectionsPerAddress});
     return true;
 }
 
