@@ -1,7 +1,6 @@
 // Player sessions: the token a logon or registration hands out is what lets a
 // request act for the player; the id and the shared key alone do not.
 #include <functional>
-#include <regex>
 
 #include "peers/webserver/store.h"
 #include "tests/peers/webserver/web_client.h"
@@ -88,14 +87,17 @@ protected:
     }
 };
 
+bool isToken(const std::string& s) {
+    return s.size() == 32 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
 TEST_F(SessionsTest, LogonAndRegistrationHandOutAFreshTokenAfterTheirRecord) {
-    const std::regex hex128("[0-9a-f]{32}");
     const std::string gid = registerPlayer("alice");
     const std::string first = sessions.at(gid);
-    EXPECT_TRUE(std::regex_match(first, hex128)) << first;
+    EXPECT_TRUE(isToken(first)) << first;
     const Answer a = login("alice", "secret1");
     ASSERT_EQ(a.records.at(0).size(), 24u);
-    EXPECT_TRUE(std::regex_match(a.at(0, 23), hex128));
+    EXPECT_TRUE(isToken(a.at(0, 23))) << a.at(0, 23);
     EXPECT_NE(a.at(0, 23), first);
     // Both sessions stay open: the registration's token still works.
     sessions[gid] = first;
