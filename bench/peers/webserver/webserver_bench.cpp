@@ -1,4 +1,5 @@
-// Heartbeat throughput and latency of the web server under 50 concurrent
+// Start and stop of the embedded server; heartbeat throughput and latency
+// of the web server under 50 concurrent
 // keep-alive connections on loopback, beside the same HTTP listener with a
 // fixed reply and no script work, which is the ceiling of the HTTP layer.
 // Each iteration sends 50 x 40 requests; the counters give requests per
@@ -168,6 +169,22 @@ void BM_FixedReply(benchmark::State& state) {
     listener.stop();
 }
 
+// Start and stop of an in-memory server, as the app's embedded one starts:
+// database and schema, the listening socket, the event loop and workers.
+void BM_StartStop(benchmark::State& state) {
+    webserver::Options options;
+    options.key = kKey;
+    for (auto _ : state) {
+        webserver::WebServer server(options);
+        if (!server.start()) {
+            state.SkipWithError("the server did not start");
+            return;
+        }
+        server.stop();
+    }
+}
+
+BENCHMARK(BM_StartStop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Heartbeat)->Iterations(7)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FixedReply)->Iterations(7)->UseRealTime()->Unit(benchmark::kMillisecond);
 

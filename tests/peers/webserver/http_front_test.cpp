@@ -4,11 +4,14 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
+#include "peers/webserver/http_listener.h"
 #include "tests/peers/webserver/web_client.h"
 
 namespace webtest {
@@ -187,6 +190,46 @@ TEST_F(HttpFrontTest, OneAddressHoldsALimitedNumberOfConnections) {
     RawConnection again("127.0.0.3", server->port());
     ASSERT_TRUE(again.send(postRequest(loginPath, loginBody("nobody", "secret1"))));
     EXPECT_EQ(again.reply().first, 200);
+}
+
+TEST(HttpListener, SlowRequestsOfOneAddressLeaveAWorkerForOthers) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false;
+    int slowStarted = 0;
+    webserver::HttpListener listener(
+        [&](const webserver::HttpExchange& ex) {
+            if (ex.path == "/slow") {
+                std::unique_lock lock(m);
+                ++slowStarted;
+                cv.notify_all();
+                cv.wait(lock, [&] { return released; });
+            }
+            return webserver::HttpAnswer{200, ex.path};
+        },
+        webserver::ListenerConfig{.threads = 4});
+    ASSERT_TRUE(listener.start("127.0.0.1", 0, nullptr));
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(std::make_unique<RawConnection>("127.0.0.5", listener.port()));
+        ASSERT_TRUE(slow.back()->send(postRequest("slow", "")));
+    }
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, 5s, [&] { return slowStarted == 3; }));
+    }
+    RawConnection other("127.0.0.6", listener.port());
+    ASSERT_TRUE(other.send(postRequest("fast", "")));
+    EXPECT_EQ(other.reply(), std::make_pair(200, std::string("/fast")));
+    {
+        std::lock_guard lock(m);
+        EXPECT_EQ(slowStarted, 3); // all workers but one, however many are waiting
+        released = true;
+    }
+    cv.notify_all();
+    for (auto& c : slow)
+        EXPECT_EQ(c->reply(), std::make_pair(200, std::string("/slow")));
+    listener.stop();
 }
 
 TEST_F(HttpFrontTest, PipelinedRequestsAreAnsweredInOrderAndRangeIsIgnored) {
