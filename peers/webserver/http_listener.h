@@ -1,9 +1,16 @@
-// The HTTP side of the server (cpp-httplib stays inside http_listener.cpp):
-// listens on a host and port, reads each request body up to a limit and hands
-// method, path, content type and body to one handler on the listener's worker
-// threads.
+// The HTTP/1.1 side of the server: listens on a host and port, reads each
+// request (head and body) on one event loop and hands method, path, content
+// type and body to one handler on a few worker threads.
+//
+// Slow or idle clients cost no worker: a request reaches a worker only once
+// it is complete, it must be complete within a deadline, an idle keep-alive
+// connection is closed after a time-out, and one client address may hold
+// only so many connections and all workers but one. Pipelined requests are
+// answered in order (one request of a connection at a time). Headers other
+// than those the framing needs (Range among them) are not looked at.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -28,7 +35,13 @@ using HttpHandler = std::function<HttpAnswer(const HttpExchange&)>;
 
 struct ListenerConfig {
     std::size_t maxBodyBytes = 64 * 1024;
-    int threads = 64;
+    int threads = 4; // workers running the handler
+    // From the first byte of a request to its last, and again for writing
+    // its reply; a connection that misses it is closed.
+    std::chrono::milliseconds requestDeadline{5000};
+    std::chrono::milliseconds idleTimeout{5000}; // a kept-alive connection without a request
+    int maxPerAddress = 16;                      // open connections of one client address
+    int maxConnections = 512;                    // open connections in all
 };
 
 class HttpListener {

@@ -1,5 +1,6 @@
 // hoop-webserver: the web server stand-in on its own.
 //   hoop-webserver --key K [--port P] [--db FILE] [--seed FILE] [--host H] [--password-iterations N]
+//                  [--legacy-clients]
 // Prints the port it listens on (one line on standard output) and serves
 // until SIGINT or SIGTERM.
 #include <csignal>
@@ -15,8 +16,9 @@ namespace {
 
 void usage() {
     std::cerr << "usage: hoop-webserver --key K [--port P] [--db FILE] [--seed FILE] [--host H]\n"
-                 "                      [--password-iterations N]\n"
-                 "  --db defaults to :memory: (nothing kept after exit); --port 0 picks a free port.\n";
+                 "                      [--password-iterations N] [--legacy-clients]\n"
+                 "  --db defaults to :memory: (nothing kept after exit); --port 0 picks a free port.\n"
+                 "  --legacy-clients serves requests that carry no session token.\n";
 }
 
 } // namespace
@@ -29,6 +31,10 @@ int main(int argc, char** argv) {
         if (a == "--help" || a == "-h") {
             usage();
             return 0;
+        }
+        if (a == "--legacy-clients") {
+            settings.legacyClients = true;
+            continue;
         }
         if (i + 1 >= argc) {
             usage();

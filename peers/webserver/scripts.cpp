@@ -3,6 +3,7 @@
 #include <array>
 #include <openssl/rand.h>
 
+#include "platform/crypto/sha256.h"
 #include "platform/text/invariant_number.h"
 
 namespace webserver {
@@ -53,17 +54,27 @@ ScriptTable makeScriptTable() {
     return table;
 }
 
-std::string newPlayerId() {
-    std::array<unsigned char, 8> bytes{};
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) return {};
+namespace {
+
+std::string randomHex(std::size_t bytes) {
+    std::array<unsigned char, 32> raw{};
+    if (bytes > raw.size() || RAND_bytes(raw.data(), static_cast<int>(bytes)) != 1) return {};
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string id;
-    for (unsigned char b : bytes) {
-        id += kHex[b >> 4];
-        id += kHex[b & 15];
+    std::string out;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        out += kHex[raw[i] >> 4];
+        out += kHex[raw[i] & 15];
     }
-    return id;
+    return out;
 }
+
+} // namespace
+
+std::string newPlayerId() { return randomHex(8); }
+
+std::string newSessionToken() { return randomHex(kSessionTokenBytes); }
+
+std::string sessionTokenHash(std::string_view token) { return platform::crypto::sha256Hex(token); }
 
 bool isPlainText(std::string_view text) {
     for (unsigned char c : text)

@@ -63,10 +63,15 @@ struct FieldSpec {
     std::size_t maxBytes;
 };
 
+// Whether a script acts for the player named by its "GID" field only with
+// the session token of that player's logon (see README.md for which do).
+enum class Access { Open, OwnSession };
+
 struct Script {
     std::vector<FieldSpec> fields;   // in the order the app sends them
     std::vector<const char*> hashOf; // the values the "hash" field covers, before the key
     Handler handler = nullptr;
+    Access access = Access::Open;
 };
 
 class ScriptTable {
@@ -98,6 +103,18 @@ inline constexpr std::size_t kShortTextBytes = 256;
 // A fresh random player id: 16 lower-case hex digits (empty if the random
 // source fails).
 std::string newPlayerId();
+
+// The session token: one form field beside the ones a script names, outside
+// the request hash; the logon and registration replies carry it as one value
+// after the ones of their record.
+inline constexpr const char* kSessionField = "session";
+inline constexpr std::size_t kSessionTokenBytes = 16;
+// A fresh token: 32 lower-case hex digits from the system's CSPRNG (empty if
+// it fails).
+std::string newSessionToken();
+// What the store keeps of a token: its SHA-256, so the database alone does
+// not let anyone act for a player.
+std::string sessionTokenHash(std::string_view token);
 
 // Text without control characters (a form may carry them percent-encoded).
 bool isPlainText(std::string_view text);

@@ -65,7 +65,10 @@ Outcome login(Backend& b, const Request& r) {
     if (!rank) return success(Reply{"GETRECORD_ERR", {}});
     // The record keeps the presence from before this logon, for the app's
     // in-use check; the heartbeats of the session it opens count from now on.
-    if (b.store.openSession(account->gid) != StoreResult::Ok) return success(Reply{"GETRECORD_ERR", {}});
+    const std::string token = newSessionToken();
+    if (token.empty() ||
+        b.store.openSession(account->gid, sessionTokenHash(token), b.now()) != StoreResult::Ok)
+        return success(Reply{"GETRECORD_ERR", {}});
 
     const Account& a = *account;
     Record rec;
@@ -75,6 +78,7 @@ Outcome login(Backend& b, const Request& r) {
     rec.text("").text("").text(a.birthday).number(a.tipsSec).number(a.annSec).text("");
     rec.number(a.hardwareNotice).number(a.lastHeartbeat).text(a.presence);
     rec.number(a.challenge.last).number(a.challenge.high).text(a.country).text(a.gender);
+    rec.text(token);
     return success(Reply{"GETRECORD_OK", {}}.add(rec));
 }
 
@@ -84,11 +88,13 @@ Outcome createRecord(Backend& b, const Request& r) {
     if (auto* refused = std::get_if<Outcome>(&read)) return *refused;
     const Profile& profile = std::get<Profile>(read);
 
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::string token = newSessionToken();
+    for (int attempt = 0; attempt < 3 && !token.empty(); ++attempt) {
         const std::string gid = newPlayerId();
         if (gid.empty()) break;
-        const StoreResult res = b.store.createAccount(gid, profile, b.now());
-        if (res == StoreResult::Ok) return success(reply.add(accountStatus("Done0", gid, profile.region)));
+        const StoreResult res = b.store.createAccount(gid, profile, b.now(), sessionTokenHash(token));
+        if (res == StoreResult::Ok)
+            return success(reply.add(accountStatus("Done0", gid, profile.region).text(token)));
         if (res != StoreResult::Conflict) break;
         bool dbError = false;
         if (b.store.accountByName(profile.username, &dbError) || dbError) {
@@ -112,7 +118,9 @@ Outcome updateRecord(Backend& b, const Request& r) {
 }
 
 Outcome logout(Backend& b, const Request& r) {
-    const StoreResult res = b.store.logout(r["GID"]);
+    // Without a token (a client of the original protocol) only the presence ends.
+    const std::string& token = r[kSessionField];
+    const StoreResult res = b.store.logout(r["GID"], token.empty() ? "" : sessionTokenHash(token));
     if (res != StoreResult::Ok) return storeFailure(res);
     return success(Reply{"LOGOUT", {}}.add(Record().text("Done0")));
 }
@@ -138,12 +146,13 @@ void addAccountScripts(ScriptTable& t) {
     t.add("createrecord_T3.php", {profileFields, {"country"}, createRecord});
     std::vector<FieldSpec> updateFields = {{"GID", kIdBytes}};
     updateFields.insert(updateFields.end(), profileFields.begin(), profileFields.end());
-    t.add("updaterecord_T2.php", {updateFields, {"country", "gender"}, updateRecord});
-    t.add("postlogout.php", {{{"GID", kIdBytes}, {"hash", kHashBytes}}, {"GID"}, logout});
+    t.add("updaterecord_T2.php", {updateFields, {"country", "gender"}, updateRecord, Access::OwnSession});
+    t.add("postlogout.php", {{{"GID", kIdBytes}, {"hash", kHashBytes}}, {"GID"}, logout, Access::OwnSession});
     t.add("postospid_T2.php",
           {{{"username", kNameBytes}, {"GID", kIdBytes}, {"OSPID", kShortTextBytes}, {"hash", kHashBytes}},
            {"GID"},
-           pushId});
+           pushId,
+           Access::OwnSession});
 }
 
 } // namespace webserver

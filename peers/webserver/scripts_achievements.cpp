@@ -44,8 +44,8 @@ const std::vector<FieldSpec> kPostFields = {{"GID", kIdBytes},    {"Name", kName
 } // namespace
 
 void addAchievementScripts(ScriptTable& t) {
-    t.add("postachieve.php", {kPostFields, {"GID"}, postAchieve});
-    t.add("postachieve_update.php", {kPostFields, {"GID"}, postAchieveUpdate});
+    t.add("postachieve.php", {kPostFields, {"GID"}, postAchieve, Access::OwnSession});
+    t.add("postachieve_update.php", {kPostFields, {"GID"}, postAchieveUpdate, Access::OwnSession});
     t.add("getachieve.php",
           {{{"GID", kIdBytes}, {"Type", kIntBytes}, {"hash", kHashBytes}}, {"GID"}, getAchieve});
 }

@@ -35,7 +35,7 @@ void addPresenceScripts(ScriptTable& t) {
                                      {"OL_Status", 32},
                                      {"hash", kHashBytes}},
                                     {"GID"},
-                                    heartbeat});
+                                    heartbeat, Access::OwnSession});
 }
 
 } // namespace webserver

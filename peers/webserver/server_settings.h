@@ -2,6 +2,7 @@
 // of the password hash and the limits of the HTTP side.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 
@@ -13,7 +14,16 @@ struct Settings {
     std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>();
     int passwordIterations = 100000;      // PBKDF2-HMAC-SHA256 rounds for new password hashes
     std::size_t maxBodyBytes = 64 * 1024; // a larger request body is refused
-    int workerThreads = 64;               // connections served at the same time
+    int workerThreads = 4;                // requests handled at the same time
+    // A request's head and body must arrive within this (and its reply be
+    // taken); a kept-alive connection without a request is closed after
+    // the idle time; one client address holds at most so many connections.
+    std::chrono::milliseconds requestDeadline{5000};
+    std::chrono::milliseconds idleTimeout{5000};
+    int maxConnectionsPerAddress = 16;
+    // Serve requests without a session token for a player's own data (a
+    // client that speaks only the original protocol).
+    bool legacyClients = false;
 };
 
 } // namespace webserver

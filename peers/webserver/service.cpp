@@ -29,8 +29,24 @@ std::string_view scriptOfPath(std::string_view path) {
     return {};
 }
 
-Service::Service(Backend backend, std::string key, FormLimits limits)
-    : backend_(backend), key_(std::move(key)), limits_(limits), table_(makeScriptTable()) {}
+Service::Service(Backend backend, std::string key, FormLimits limits, bool legacyClients)
+    : backend_(backend), key_(std::move(key)), limits_(limits), legacyClients_(legacyClients),
+      table_(makeScriptTable()) {}
+
+std::optional<Outcome> Service::checkSession(const Script& script, const Form& form) {
+    if (script.access == Access::Open) return std::nullopt;
+    const std::string* token = form.find(kSessionField);
+    const std::string* gid = form.find("GID");
+    if (!token) {
+        if (legacyClients_) return std::nullopt;
+        return failure(403, "no session");
+    }
+    if (!gid || token->size() != 2 * kSessionTokenBytes) return failure(403, "no session");
+    const StoreResult res = backend_.store.useSession(*gid, sessionTokenHash(*token), backend_.now());
+    if (res == StoreResult::Ok) return std::nullopt;
+    if (res == StoreResult::NotFound) return failure(403, "no session");
+    return failure(500, "server problem");
+}
 
 Outcome Service::handle(std::string_view path, std::string_view body) {
     const std::string_view script = scriptOfPath(path);
@@ -65,6 +81,7 @@ Outcome Service::handleScript(std::string_view name, std::string_view body) {
         }
         if (!hashMatches(*hash, requestHash(values, key_))) return failure(403, "bad hash");
     }
+    if (auto refused = checkSession(*script, *form)) return *refused;
     return script->handler(backend_, Request(*form));
 }
 

@@ -59,6 +59,12 @@ CREATE TABLE IF NOT EXISTS achievements (
   updated INTEGER NOT NULL,
   UNIQUE (account_id, type0, type1)
 );
+CREATE TABLE IF NOT EXISTS sessions (
+  token_hash TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  last_use INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS sessions_account ON sessions (account_id);
 CREATE TABLE IF NOT EXISTS tips (id INTEGER PRIMARY KEY, time INTEGER NOT NULL, text TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS announcements (id INTEGER PRIMARY KEY, time INTEGER NOT NULL, text TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS virtual_rooms (id INTEGER PRIMARY KEY, name TEXT NOT NULL);
@@ -200,7 +206,16 @@ std::optional<std::int64_t> Store::accountId(std::string_view gid, bool* error) 
     return std::nullopt;
 }
 
-StoreResult Store::createAccount(std::string_view gid, const Profile& p, std::int64_t now) {
+bool Store::addSession(std::int64_t accountId, std::string_view tokenHash, std::int64_t now) {
+    Statement expired = db_->prepare("DELETE FROM sessions WHERE last_use <= ?1");
+    expired.bind(1, now - kSessionIdleSeconds);
+    Statement st = db_->prepare("INSERT INTO sessions (token_hash, account_id, last_use) VALUES (?1, ?2, ?3)");
+    st.bind(1, tokenHash).bind(2, accountId).bind(3, now);
+    return expired.run() && st.run();
+}
+
+StoreResult Store::createAccount(std::string_view gid, const Profile& p, std::int64_t now,
+                                 std::string_view tokenHash) {
     std::lock_guard lock(mutex_);
     Transaction tx(*db_);
     if (!tx.ok()) return StoreResult::Error;
@@ -216,6 +231,7 @@ StoreResult Store::createAccount(std::string_view gid, const Profile& p, std::in
         s.bind(1, id).bind(2, kind);
         if (!s.run()) return StoreResult::Error;
     }
+    if (!tokenHash.empty() && !addSession(id, tokenHash, now)) return StoreResult::Error;
     return tx.commit() ? StoreResult::Ok : StoreResult::Error;
 }
 
@@ -230,10 +246,24 @@ StoreResult Store::updateProfile(std::string_view gid, const Profile& p) {
     return db_->changes() > 0 ? StoreResult::Ok : StoreResult::NotFound;
 }
 
-StoreResult Store::openSession(std::string_view gid) {
+StoreResult Store::openSession(std::string_view gid, std::string_view tokenHash, std::int64_t now) {
     std::lock_guard lock(mutex_);
-    Statement st = db_->prepare("UPDATE accounts SET session_open = 1 WHERE gid = ?1");
-    st.bind(1, gid);
+    bool error = false;
+    const auto id = accountId(gid, &error);
+    if (!id) return error ? StoreResult::Error : StoreResult::NotFound;
+    Transaction tx(*db_);
+    if (!tx.ok()) return StoreResult::Error;
+    Statement st = db_->prepare("UPDATE accounts SET session_open = 1 WHERE id = ?1");
+    st.bind(1, *id);
+    if (!st.run() || !addSession(*id, tokenHash, now)) return StoreResult::Error;
+    return tx.commit() ? StoreResult::Ok : StoreResult::Error;
+}
+
+StoreResult Store::useSession(std::string_view gid, std::string_view tokenHash, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    Statement st = db_->prepare("UPDATE sessions SET last_use = MAX(last_use, ?3) WHERE token_hash = ?1 "
+                                "AND last_use > ?4 AND account_id = (SELECT id FROM accounts WHERE gid = ?2)");
+    st.bind(1, tokenHash).bind(2, gid).bind(3, now).bind(4, now - kSessionIdleSeconds);
     return doneOrMissing(*db_, st.run());
 }
 
@@ -254,11 +284,19 @@ StoreResult Store::recordHeartbeat(std::string_view gid, const Heartbeat& b, std
     return error ? StoreResult::Error : StoreResult::NotFound;
 }
 
-StoreResult Store::logout(std::string_view gid) {
+StoreResult Store::logout(std::string_view gid, std::string_view tokenHash) {
     std::lock_guard lock(mutex_);
-    return updateAccount(
+    Transaction tx(*db_);
+    if (!tx.ok()) return StoreResult::Error;
+    const StoreResult res = updateAccount(
         *db_, "UPDATE accounts SET presence = ?2, room_status = '', session_open = 0 WHERE gid = ?1", gid,
         kPresenceOut);
+    if (res != StoreResult::Ok) return res;
+    if (!tokenHash.empty()) {
+        Statement st = db_->prepare("DELETE FROM sessions WHERE token_hash = ?1");
+        if (!st.bind(1, tokenHash).run()) return StoreResult::Error;
+    }
+    return tx.commit() ? StoreResult::Ok : StoreResult::Error;
 }
 
 StoreResult Store::setPushId(std::string_view gid, std::string_view pushId) {

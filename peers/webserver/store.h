@@ -24,6 +24,9 @@ inline constexpr std::string_view kScoreChallenge = "CH";
 inline constexpr std::string_view kPresenceOut = "Out";
 inline constexpr std::string_view kPresenceIn = "In";
 
+// A player session ends after this long without a request from it.
+inline constexpr std::int64_t kSessionIdleSeconds = 24 * 3600;
+
 // What a new account starts with: the first training level open.
 inline constexpr std::string_view kDefaultTraining = "1_0_0_0_0_0_0_0_0_0_";
 
@@ -84,8 +87,10 @@ public:
     std::optional<Account> accountByGid(std::string_view gid, bool* error = nullptr);
 
     // Creates the account with the given id, its session open (a registration
-    // logs the player on). Conflict when the user name (or the id) is taken.
-    StoreResult createAccount(std::string_view gid, const Profile& profile, std::int64_t now);
+    // logs the player on) under `tokenHash` when one is given. Conflict when
+    // the user name (or the id) is taken.
+    StoreResult createAccount(std::string_view gid, const Profile& profile, std::int64_t now,
+                              std::string_view tokenHash = {});
     // Conflict when another account has the new user name.
     StoreResult updateProfile(std::string_view gid, const Profile& profile);
 
@@ -94,9 +99,17 @@ public:
     // marks the account "In" and stores its values only while the session is
     // open; one that arrives after the logout (it was sent before) is
     // answered but changes nothing.
-    StoreResult openSession(std::string_view gid);
+    //
+    // Each logon also stores the hash of the session token it hands out; the
+    // requests for the account prove with it that they come from that logon.
+    // Sessions unused for kSessionIdleSeconds are removed as new ones open.
+    StoreResult openSession(std::string_view gid, std::string_view tokenHash, std::int64_t now);
+    // Ok when `tokenHash` is an open session of `gid` used within
+    // kSessionIdleSeconds (and marks it used now); NotFound otherwise.
+    StoreResult useSession(std::string_view gid, std::string_view tokenHash, std::int64_t now);
     StoreResult recordHeartbeat(std::string_view gid, const Heartbeat& beat, std::int64_t now);
-    StoreResult logout(std::string_view gid);
+    // Marks the account "Out" and ends the session `tokenHash` (none when empty).
+    StoreResult logout(std::string_view gid, std::string_view tokenHash = {});
     StoreResult setPushId(std::string_view gid, std::string_view pushId);
 
     // Stores the last score and keeps the higher of the stored and sent best.
@@ -135,6 +148,7 @@ private:
     bool createSchema();
     std::optional<Account> loadAccount(const char* sql, std::string_view key, bool* error);
     std::optional<std::int64_t> accountId(std::string_view gid, bool* error);
+    bool addSession(std::int64_t accountId, std::string_view tokenHash, std::int64_t now);
     std::vector<TimedText> timedTexts(const char* sql);
 
     std::mutex mutex_;

@@ -47,7 +47,7 @@ bool WebServer::Impl::open(std::string* error) {
     Backend backend{*store, *settings.clock, seed, countries, settings.passwordIterations};
     FormLimits limits;
     limits.maxBytes = settings.maxBodyBytes;
-    service = std::make_unique<Service>(backend, options.key, limits);
+    service = std::make_unique<Service>(backend, options.key, limits, settings.legacyClients);
     listener = std::make_unique<HttpListener>(
         [svc = service.get()](const HttpExchange& ex) {
             if (ex.method != "POST") return HttpAnswer{404, "ERROR not found\n"};
@@ -55,7 +55,8 @@ bool WebServer::Impl::open(std::string* error) {
             return HttpAnswer{out.status, out.body,
                               out.success ? "text/xml; charset=utf-8" : "text/plain; charset=utf-8"};
         },
-        ListenerConfig{settings.maxBodyBytes, settings.workerThreads});
+        ListenerConfig{settings.maxBodyBytes, settings.workerThreads, settings.requestDeadline,
+                       settings.idleTimeout, settings.maxConnectionsPerAddress});
     return true;
 }
 

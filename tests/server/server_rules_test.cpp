@@ -35,6 +35,23 @@ TEST(ReplyReader, RecordsInOrderWithTextAndIntegers) {
     EXPECT_EQ(rr.records[1].text(0), "second");
 }
 
+// A server that speaks an extended protocol adds values after the ones a
+// record is read for, and elements after the records: a reader that does
+// not know them reads the rest as before.
+TEST(ReplyReader, UnknownTrailingValuesAndElementsAreIgnored) {
+    std::string record = "<GResult>";
+    for (int i = 0; i < 23; ++i)
+        record += "<Pxy" + std::to_string(i) + ">" + std::to_string(i) + "</Pxy" + std::to_string(i) + ">";
+    record += "<Pxy23>0123456789abcdef0123456789abcdef</Pxy23><Extra>x</Extra></GResult>";
+    auto rr = readRecords("<VNResult><Marker>GETRECORD_OK</Marker>" + record + "<Session>s</Session></VNResult>",
+                          {3, 4, 5, 6, 7, 8, 9, 13, 14, 16, 17, 19, 20});
+    EXPECT_EQ(rr.problem, "");
+    ASSERT_EQ(rr.records.size(), 1u);
+    EXPECT_EQ(rr.records[0].text(22), "22");
+    EXPECT_EQ(rr.records[0].integer(20), 20);
+    EXPECT_EQ(rr.records[0].text(23), "0123456789abcdef0123456789abcdef");
+}
+
 TEST(ReplyReader, MarkerTextOutsideTheRootIsAccepted) {
     auto rr = readRecords("POSTUPDATETIME<r><GResult><Pxy0>x</Pxy0></GResult></r>trailing");
     ASSERT_EQ(rr.records.size(), 1u);

@@ -1,4 +1,5 @@
-// Heartbeat throughput and latency of the web server under 50 concurrent
+// Start and stop of the embedded server; heartbeat throughput and latency
+// of the web server under 50 concurrent
 // keep-alive connections on loopback, beside the same HTTP listener with a
 // fixed reply and no script work, which is the ceiling of the HTTP layer.
 // Each iteration sends 50 x 40 requests; the counters give requests per
@@ -97,10 +98,10 @@ void report(benchmark::State& state, const std::vector<Load>& loads, std::vector
     state.counters["failures"] = failures;
 }
 
-std::string form(const std::string& gid) {
+std::string form(const std::string& gid, const std::string& session) {
     return "GID=" + gid +
            "&ACH_Data=1_3%402_0%406_7.5%40&nSpecType0=0&nSpecType1=&OL_Server=0&OL_RoomID=&OL_Status=" +
-           "&hash=" + platform::crypto::sha256Hex(gid + kKey);
+           "&hash=" + platform::crypto::sha256Hex(gid + kKey) + "&session=" + session;
 }
 
 void BM_Heartbeat(benchmark::State& state) {
@@ -112,6 +113,7 @@ void BM_Heartbeat(benchmark::State& state) {
     options.dbPath = (dir / "bench.db").string();
     webserver::Settings settings;
     settings.passwordIterations = 1000;
+    settings.maxConnectionsPerAddress = kConnections + 1;
     webserver::WebServer server(options, settings);
     if (!server.start()) {
         state.SkipWithError("the server did not start");
@@ -129,11 +131,12 @@ void BM_Heartbeat(benchmark::State& state) {
         auto res =
             setup.Post("/app_db/vornet/createrecord_T3.php", body, "application/x-www-form-urlencoded");
         const auto at = res ? res->body.find("<Pxy1>") : std::string::npos;
-        if (at == std::string::npos) {
+        const auto token = res ? res->body.find("<Pxy3>") : std::string::npos;
+        if (at == std::string::npos || token == std::string::npos) {
             state.SkipWithError("registration failed");
             return;
         }
-        bodies.push_back(form(res->body.substr(at + 6, 16)));
+        bodies.push_back(form(res->body.substr(at + 6, 16), res->body.substr(token + 6, 32)));
     }
     std::vector<Load> loads;
     for (auto _ : state)
@@ -152,13 +155,13 @@ void BM_FixedReply(benchmark::State& state) {
         [&](const webserver::HttpExchange&) {
             return webserver::HttpAnswer{200, reply, "text/xml; charset=utf-8"};
         },
-        webserver::ListenerConfig{});
+        webserver::ListenerConfig{.maxPerAddress = kConnections + 1});
     std::string error;
     if (!listener.start("127.0.0.1", 0, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const std::vector<std::string> bodies(kConnections, form("0123456789abcdef"));
+    const std::vector<std::string> bodies(kConnections, form("0123456789abcdef", std::string(32, '0')));
     std::vector<Load> loads;
     for (auto _ : state)
         loads.push_back(runLoad(listener.port(), "/app_db/vornet/postupdatetime_T5.php", bodies));
@@ -166,6 +169,22 @@ void BM_FixedReply(benchmark::State& state) {
     listener.stop();
 }
 
+// Start and stop of an in-memory server, as the app's embedded one starts:
+// database and schema, the listening socket, the event loop and workers.
+void BM_StartStop(benchmark::State& state) {
+    webserver::Options options;
+    options.key = kKey;
+    for (auto _ : state) {
+        webserver::WebServer server(options);
+        if (!server.start()) {
+            state.SkipWithError("the server did not start");
+            return;
+        }
+        server.stop();
+    }
+}
+
+BENCHMARK(BM_StartStop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Heartbeat)->Iterations(7)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FixedReply)->Iterations(7)->UseRealTime()->Unit(benchmark::kMillisecond);
 

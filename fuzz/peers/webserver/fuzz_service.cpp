@@ -2,7 +2,9 @@
 // that parses as a form (as a client holding the key would), so every
 // handler runs on arbitrary field values against a real in-memory database.
 // A damaged script name picks a script by its bytes. A success must be a
-// well-formed reply document; a refusal must carry no marker word.
+// well-formed reply document; a refusal must carry no marker word. Requests
+// without a session token are served (legacy clients), so the handlers of a
+// player's own data run too.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -24,7 +26,7 @@ struct World {
     webserver::Seed seed;
     webserver::CountryTable countries;
     webserver::Service service{webserver::Backend{*store, clock, seed, countries, 1}, kKey,
-                               webserver::FormLimits{}};
+                               webserver::FormLimits{}, /*legacyClients=*/true};
     std::vector<std::string> names = service.scripts().names();
     World() {
         countries.add({"Japan", "JP"});

@@ -17,7 +17,7 @@ TEST_F(AccountsTest, RegisteredPlayerLogsOnUnderBothBasesWithTheAccountRecord) {
         const Answer a = login("alice", "secret1", base);
         ASSERT_TRUE(a.has("GETRECORD_OK")) << a.body;
         ASSERT_EQ(a.records.size(), 1u);
-        ASSERT_EQ(a.records[0].size(), 23u);
+        ASSERT_EQ(a.records[0].size(), 24u); // and the session token
         EXPECT_EQ(a.at(0, 0), gid);
         EXPECT_EQ(a.at(0, 1), "alice@example.com");
         EXPECT_EQ(a.at(0, 2), "JP");
@@ -132,10 +132,11 @@ TEST_F(AccountsTest, AHeartbeatArrivingAfterTheLogoutDoesNotMakeTheAccountPresen
     ASSERT_TRUE(logout(gid).has("LOGOUT"));
 
     // The heartbeat sent just before the logout reaches the server after it:
-    // answered as usual, but the account stays out.
+    // its session has ended, so it is refused and the account stays out.
     clock->advance(1);
     const Answer late = heartbeat(gid, "9_9@");
-    ASSERT_TRUE(late.has("POSTUPDATETIME")) << late.body;
+    EXPECT_EQ(late.status, 403) << late.body;
+    EXPECT_FALSE(late.has("POSTUPDATETIME"));
     Answer next = login("alice", "secret1");
     EXPECT_EQ(next.at(0, 18), "Out");
     EXPECT_EQ(next.num(0, 17), webserver::serverSeconds(kStartUnix));

@@ -66,10 +66,23 @@ TEST(WebServerProgram, ServesOnThePrintedPortAndStopsOnSignals) {
         ASSERT_FALSE(port.empty());
         const std::string root = "http://127.0.0.1:" + port + "/";
         const Fields f = {{"GID", "nobody"}, {"hash", appHash({"nobody"})}};
-        EXPECT_EQ(postRaw(root, std::string(kDev) + "postlogout.php", encodeForm(f)).status, 404);
+        EXPECT_EQ(postRaw(root, std::string(kDev) + "postlogout.php", encodeForm(f)).status, 403); // no session
         kill(c.pid, sig);
         EXPECT_EQ(waitExit(c.pid), 0) << sig;
     }
+}
+
+TEST(WebServerProgram, LegacyClientsFlagServesRequestsWithoutASession) {
+    Child c = spawnServer({"--key", kKey, "--legacy-clients", "--password-iterations", "10"});
+    ASSERT_GT(c.pid, 0);
+    const std::string port = readLine(c.out);
+    close(c.out);
+    ASSERT_FALSE(port.empty());
+    const Fields f = {{"GID", "nobody"}, {"hash", appHash({"nobody"})}};
+    EXPECT_EQ(postRaw("http://127.0.0.1:" + port + "/", std::string(kDev) + "postlogout.php", encodeForm(f)).status,
+              404); // served: an unknown player
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(waitExit(c.pid), 0);
 }
 
 TEST(WebServerProgram, RefusesToRunWithoutAKey) {

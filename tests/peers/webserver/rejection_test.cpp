@@ -18,6 +18,7 @@ protected:
     }
     std::string signedScoreBody(Fields f) const {
         f.emplace_back("hash", appHash({gid}));
+        f.emplace_back("session", sessions.at(gid));
         return encodeForm(f);
     }
     std::string gid;
@@ -128,11 +129,12 @@ TEST_F(RejectionTest, SqlMetacharactersInEveryFieldAreStoredAsText) {
             {"GID"})
             .has("POSTACHIEVE"));
     ASSERT_TRUE(postScore(id, "CH", 5, 6).has("POSTSCORE"));
-    // Ids that are SQL match no account.
+    // Ids that are SQL match no account, nor a session with a good token.
     for (const std::string& fake :
          std::vector<std::string>{"' OR '1'='1", "x' OR gid LIKE '%", "1; DROP TABLE accounts"}) {
-        EXPECT_EQ(logout(fake).status, 404);
-        EXPECT_EQ(postScore(fake, "CH", 99, 99).status, 404);
+        sessions[fake] = sessions.at(id);
+        EXPECT_EQ(logout(fake).status, 403);
+        EXPECT_EQ(postScore(fake, "CH", 99, 99).status, 403);
         EXPECT_TRUE(signedPost("getachieve.php", {{"GID", fake}, {"Type", "0"}}, {"GID"}).records.empty());
     }
 

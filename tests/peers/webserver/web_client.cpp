@@ -82,7 +82,6 @@ void WebServerTest::SetUp() {
 void WebServerTest::TearDown() { server.reset(); }
 
 void WebServerTest::startServer() {
-    webserver::Settings settings;
     settings.clock = clock;
     settings.passwordIterations = 1000;
     server = std::make_unique<webserver::WebServer>(options, settings);
@@ -101,7 +100,21 @@ Answer WebServerTest::signedPost(const std::string& script, Fields fields,
         for (const auto& [n, v] : fields)
             if (n == name) values.push_back(v);
     fields.emplace_back("hash", appHash(values));
-    return post(script, fields, base);
+    std::string gid;
+    bool ownToken = false;
+    for (const auto& [n, v] : fields) {
+        if (n == "GID") gid = v;
+        if (n == "session") ownToken = true;
+    }
+    if (auto it = sessions.find(gid); !ownToken && it != sessions.end()) fields.emplace_back("session", it->second);
+    Answer a = post(script, fields, base);
+    // Keep the token a registration or logon hands out, as the app does.
+    if (script == "createrecord_T3.php" && a.records.size() == 1 && a.records[0].size() > 3)
+        sessions[a.at(0, 1)] = a.at(0, 3);
+    if (script == "getrecord_T3.php" && a.has("GETRECORD_OK") && a.records.size() == 1 &&
+        a.records[0].size() > 23)
+        sessions[a.at(0, 0)] = a.at(0, 23);
+    return a;
 }
 
 std::string WebServerTest::registerPlayer(const std::string& name, const std::string& password,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,7 +69,9 @@ protected:
     void startServer(); // with `options` as they are now
 
     Answer post(const std::string& script, const Fields& fields, const char* base = kProd);
-    // Appends "hash" over the values of the named fields, in that order, and the key.
+    // Appends "hash" over the values of the named fields, in that order, and
+    // the key; then, when the form names a player ("GID") whose session this
+    // test opened and sends no "session" field itself, that session's token.
     Answer signedPost(const std::string& script, Fields fields, const std::vector<std::string>& hashOf,
                       const char* base = kProd);
 
@@ -81,6 +84,9 @@ protected:
     Answer postScore(const std::string& gid, const std::string& type, int last, int high);
     Answer postBest(const std::string& gid, const std::string& record);
 
+    // Session token of each player id, from its last registration or logon.
+    std::map<std::string, std::string> sessions;
+    webserver::Settings settings; // the clock below and a cheap password hash
     std::shared_ptr<webserver::ManualClock> clock = std::make_shared<webserver::ManualClock>(kStartUnix);
     webserver::Options options;
     std::unique_ptr<webserver::WebServer> server;
