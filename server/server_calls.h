@@ -60,6 +60,12 @@ inline std::vector<server::ReplyRecord> records(vn_core& c, std::string_view scr
     return std::move(rr.records);
 }
 
+// The session token as one field after the ones a script names (none before
+// a logon).
+inline void addSession(const vn_core& c, Form& form) {
+    if (!c.sessionToken.empty()) form.push_back({"session", c.sessionToken});
+}
+
 template <class T> T* widget(vn_core& c, std::string_view name) {
     return c.engine().hasScene() ? c.engine().scene().findAs<T>(name) : nullptr;
 }

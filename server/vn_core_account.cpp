@@ -87,6 +87,7 @@ engine::Routine vn_core::Post_Login() {
             }
             if (*r.integer(16) == 1) g_n_ShowHardwareNeed = 0;
             g_str_GID = r.text(0);
+            sessionToken = r.text(23);
             g_str_Email = r.text(1);
             g_str_Region = r.text(2);
             g_n_Score_Last = *r.integer(3);
@@ -143,6 +144,7 @@ bool vn_core::LogoutUnderway(const std::string& gid) const {
 engine::Routine vn_core::Post_Logout() {
     const std::string script = "postlogout.php";
     Form form{{"GID", g_str_GID}, {"hash", Md5Sum(g_str_GID + g_str_Key)}};
+    addSession(*this, form);
     // Until this post ends no heartbeat of the player starts: one sent now
     // could reach the server after the logout.
     const ListedWhileAlive underway(loggingOut_, g_str_GID);
@@ -170,6 +172,7 @@ engine::Routine vn_core::Post_Register() {
     if (!marked(*this, script, text, "CREATERECORD")) co_return;
     accountStatusReply(*this, script, text, [this](const server::ReplyRecord& r) {
         g_str_GID = r.text(1);
+        sessionToken = r.text(3);
         AccountSaved(r.text(2));
         g_str_Menu_Cur = "3";
         g_n_GameMode = -1;
@@ -189,6 +192,7 @@ engine::Routine vn_core::Post_Register_Update() {
     Form form{{"GID", g_str_GID}};
     addProfileFields(form, *this);
     form.push_back({"hash", Md5Sum(g_str_Country + g_str_Gender + g_str_Key)});
+    addSession(*this, form);
     const std::string text = co_await post(*this, script, form);
     if (!marked(*this, script, text, "UPDATERECORD")) co_return;
     accountStatusReply(*this, script, text, [this](const server::ReplyRecord& r) {
@@ -204,6 +208,7 @@ engine::Routine vn_core::Post_OSPID() {
               {"GID", g_str_GID},
               {"OSPID", push ? push->g_str_OSPID : g_str_OSPID},
               {"hash", Md5Sum(g_str_GID + g_str_Key)}};
+    addSession(*this, form);
     (void)co_await post(*this, script, form); // the reply ("POSTOSPID") changes nothing
 }
 
@@ -227,6 +232,7 @@ engine::Routine vn_core::Post_UpdateTime() {
               {"OL_RoomID", olRoomId},
               {"OL_Status", olStatus},
               {"hash", Md5Sum(gid + g_str_Key)}};
+    addSession(*this, form);
     const std::string text = co_await post(*this, script, form);
     if (!marked(*this, script, text, "POSTUPDATETIME")) co_return;
     // The player logged out (or another one logged on) while it was on its

@@ -29,6 +29,7 @@ engine::Routine vn_core::Post_Score(std::string stype, int nLast, int nHigh) {
               {"last", std::to_string(nLast)},
               {"high", std::to_string(nHigh)},
               {"hash", Md5Sum(g_str_GID + g_str_Key)}};
+    addSession(*this, form);
     const std::string text = co_await post(*this, script, form);
     if (!marked(*this, script, text, "POSTSCORE")) co_return;
     for (const auto& r : records(*this, script, text))
@@ -42,6 +43,7 @@ engine::Routine vn_core::Post_BestAC() {
               {"GID", g_str_GID},
               {"BestAC", g_str_BestACProcess},
               {"hash", Md5Sum(g_str_GID + g_str_Key)}};
+    addSession(*this, form);
     (void)co_await post(*this, script, form); // "POSTBESTAC": the status has no effect
 }
 
@@ -50,12 +52,14 @@ engine::Routine vn_core::Post_Training() {
     auto* mode = engine().component<vn_mode_singleplayer>();
     const std::string t = mode ? mode->Get_Training_Pass() : std::string();
     Form form{{"Training", t}, {"GID", g_str_GID}, {"hash", Md5Sum(t + g_str_GID + g_str_Key)}};
+    addSession(*this, form);
     (void)co_await post(*this, script, form); // "POSTTRAINING": no effect
 }
 
 engine::Routine vn_core::Get_Training() {
     const std::string script = "gettraining.php";
     Form form{{"GID", g_str_GID}, {"hash", Md5Sum(g_str_GID + g_str_Key)}};
+    addSession(*this, form);
     const std::string text = co_await post(*this, script, form);
     if (!marked(*this, script, text, "GETTRAINING_OK")) co_return;
     for (const auto& r : records(*this, script, text)) {
@@ -97,12 +101,14 @@ engine::Routine vn_core::PostAchieveEvent(std::string script, int nType0, int nT
               {"Type1", std::to_string(nType1)},
               {"Pass", std::to_string(nPass)},
               {"hash", Md5Sum(g_str_GID + g_str_Key)}};
+    addSession(*this, form);
     (void)co_await post(*this, script, form); // not examined
 }
 
 engine::Routine vn_core::Get_Achieve(bool bOnlyData, int nSelType, std::string sID) {
     const std::string script = "getachieve.php";
     Form form{{"GID", sID}, {"Type", std::to_string(nSelType)}, {"hash", Md5Sum(sID + g_str_Key)}};
+    if (sID == g_str_GID) addSession(*this, form);
     const std::string text = co_await post(*this, script, form);
     if (marked(*this, script, text, "GETACHIEVE_OK")) {
         g_lis_AchieveDoneUser.clear();

@@ -90,6 +90,7 @@ void vn_core::Logout() {
     // 4, 5.
     g_str_Menu_Cur = "0";
     g_str_GID.clear();
+    sessionToken.clear();
     socialLogout(engine());
     // 6. The earned achievements and the picture go with the account.
     ForgetAccountExtras();

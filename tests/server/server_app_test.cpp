@@ -98,6 +98,39 @@ TEST(ServerApp, AnAccountWithARecentHeartbeatIsStillInUse) {
     EXPECT_TRUE(logon(second, "carol", "carol-pw"));
 }
 
+// The session token of each logon lives in memory only, goes with every
+// request for the player's own account and ends at the logout.
+TEST(ServerApp, TheSessionTokenIsKeptInMemoryOnlyAndEndsAtTheLogout) {
+    auto web = startWebServer();
+    TempDir dir;
+    {
+        ServerApp t(dir.path(), web->root());
+        auto& c = t.core();
+        registerNew(t, "gina", "gina-pw");
+        const std::string first = c.sessionToken;
+        EXPECT_EQ(first.size(), 32u);
+        ASSERT_TRUE(t.run(c.Post_Logout()));
+        ASSERT_TRUE(logon(t, "gina", "gina-pw"));
+        EXPECT_EQ(c.sessionToken.size(), 32u);
+        EXPECT_NE(c.sessionToken, first);
+        c.g_l_sec_TimeInServerFrom2016 = 0;
+        ASSERT_TRUE(t.run(c.Post_UpdateTime()));
+        EXPECT_GT(c.g_l_sec_TimeInServerFrom2016, 0) << t.logText();
+        // Another device's token does not act for this player.
+        const std::string own = c.sessionToken;
+        c.sessionToken = first;
+        c.g_l_sec_TimeInServerFrom2016 = 0;
+        ASSERT_TRUE(t.run(c.Post_UpdateTime()));
+        EXPECT_EQ(c.g_l_sec_TimeInServerFrom2016, 0);
+        c.sessionToken = own;
+        c.Logout();
+        EXPECT_EQ(c.sessionToken, "");
+    }
+    // The next start, from the same save file, knows no token.
+    ServerApp t(dir.path(), web->root());
+    EXPECT_EQ(t.core().sessionToken, "");
+}
+
 TEST(ServerApp, AHeartbeatSentJustBeforeTheLogoutDoesNotBlockTheNextLogon) {
     auto web = startWebServer();
     TempDir dir;
