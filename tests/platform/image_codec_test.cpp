@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -217,6 +218,30 @@ TEST(ImageCodec, CutShortPicturesAreRefusedOrWhole) {
             }
         }
     }
+}
+
+TEST(ImageCodec, DecodesEveryKindOfSeedPicture) {
+    // The fuzz seeds: grey with alpha, palette, 16-bit interlaced PNG; grey
+    // with restart markers, progressive and CMYK JPEG; GIFs with two frames
+    // and with an interlaced frame inside a larger screen.
+    const std::filesystem::path seeds = std::filesystem::path(HOOP_SOURCE_DIR) / "fuzz/platform/corpus_image_decode";
+    int decoded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+        const std::string bytes = platform::testing::readBytes(entry.path());
+        std::string error;
+        const auto texture = decodeImage(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), &error);
+        EXPECT_TRUE(texture && texture->valid()) << entry.path().filename() << ": " << error;
+        ++decoded;
+    }
+    EXPECT_GE(decoded, 10);
+}
+
+TEST(ImageCodec, JpegWithTooManyScansIsRefused) {
+    // 127 progressive scans, each coefficient and bit on its own: legal, but
+    // each scan makes the decoder redo the picture.
+    std::string error;
+    EXPECT_FALSE(decodeImage(fixture("many_scans.jpg"), &error).has_value());
+    EXPECT_NE(error.find("more than 100 scans"), std::string::npos) << error;
 }
 
 TEST(ImageCodec, SizeLimitIsEnforcedOnEachSide) {
