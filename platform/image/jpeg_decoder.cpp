@@ -117,7 +117,10 @@ bool readJpeg(JpegSession& session, std::span<const std::uint8_t> bytes, Texture
     const std::size_t stride = static_cast<std::size_t>(texture.width) * 4;
     while (cinfo->output_scanline < cinfo->output_height && !session.cutShort) {
         JSAMPROW row = texture.rgba.data() + cinfo->output_scanline * stride;
-        jpeg_read_scanlines(cinfo, &row, 1);
+        if (jpeg_read_scanlines(cinfo, &row, 1) != 1) {
+            std::snprintf(session.message, sizeof session.message, "decoder gave no row");
+            return false;
+        }
     }
     // Whatever follows the last row (normally just the end marker) is not
     // needed, so it is not read.
