@@ -7,6 +7,7 @@
 // button), label (button, toggle), handler/arg/interactable (any),
 // placeholder/password/limit/text (input), options/value (dropdown),
 // isOn (toggle), rowHeight/template (list).
+#include <cmath>
 #include <fstream>
 #include <limits>
 #include <type_traits>
@@ -77,7 +78,11 @@ bool get(const json& j, const char* key, T& out) {
                 return false;
         }
     } else if constexpr (std::is_floating_point_v<T>) {
+        // Converting a double outside the field's range is undefined, and
+        // infinity has no place in a scene.
         if (!it->is_number()) return false;
+        const double v = it->template get<double>();
+        if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max())) return false;
     }
     try {
         out = it->template get<T>();
@@ -85,6 +90,28 @@ bool get(const json& j, const char* key, T& out) {
     } catch (const json::exception&) {
         return false;
     }
+}
+
+// Layout numbers are reference-screen units (720 x 1280). Anything far
+// outside is a broken file, and a huge list height or a tiny row height
+// would later become an endless row count.
+constexpr double kMaxCoordinate = 100000;
+constexpr double kMinRowHeight = 1;
+constexpr int kMaxFontSize = 1000;
+
+// A finite number from `lo` to `hi`.
+bool numberIn(const json& v, double lo, double hi, float& out) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || d < lo || d > hi) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+std::string rangeText(double lo, double hi) {
+    std::ostringstream s;
+    s << "from " << lo << " to " << hi;
+    return s.str();
 }
 
 }  // namespace
@@ -111,9 +138,16 @@ struct SceneReader {
 
         if (auto it = j.find("rect"); it != j.end()) {
             if (!it->is_array() || it->size() != 4) return fail(where, "\"rect\" must be [x, y, w, h]");
-            for (auto& v : *it)
-                if (!v.is_number()) return fail(where, "\"rect\" must hold numbers");
-            w->rect = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(), (*it)[3].get<float>()};
+            static constexpr const char* kParts[] = {"x", "y", "width", "height"};
+            float parts[4] = {};
+            for (size_t i = 0; i < 4; ++i) {
+                const double lo = i < 2 ? -kMaxCoordinate : 0;
+                if (!(*it)[i].is_number()) return fail(where, "\"rect\" must hold numbers");
+                if (!numberIn((*it)[i], lo, kMaxCoordinate, parts[i]))
+                    return fail(where, std::string("\"rect\" ") + kParts[i] + " must be a number " +
+                                           rangeText(lo, kMaxCoordinate));
+            }
+            w->rect = {parts[0], parts[1], parts[2], parts[3]};
         }
         std::string color;
         if (!get(j, "color", color)) return fail(where, "\"color\" must be a text");
@@ -135,13 +169,18 @@ struct SceneReader {
             if (badKey) return;
             if (!get(j, key, out)) badKey = key;
         };
+        bool badFontSize = false;
+        auto fontSize = [&](int& out) {
+            field("fontSize", out);
+            badFontSize = out < 1 || out > kMaxFontSize;
+        };
         switch (w->kind()) {
         case WidgetKind::Panel: field("sprite", static_cast<Panel&>(*w).sprite); break;
         case WidgetKind::Text: {
             auto& t = static_cast<Text&>(*w);
             std::string align;
             field("text", t.text);
-            field("fontSize", t.fontSize);
+            fontSize(t.fontSize);
             field("align", align);
             if (align == "center") t.align = TextAlign::Center;
             else if (align == "right") t.align = TextAlign::Right;
@@ -161,7 +200,7 @@ struct SceneReader {
             field("placeholder", f.placeholder);
             field("password", f.password);
             field("limit", f.characterLimit);
-            field("fontSize", f.fontSize);
+            fontSize(f.fontSize);
             break;
         }
         case WidgetKind::Dropdown: {
@@ -179,11 +218,13 @@ struct SceneReader {
         case WidgetKind::ListView: {
             auto& l = static_cast<ListView&>(*w);
             field("rowHeight", l.rowHeight);
-            if (!badKey && l.rowHeight <= 0) return fail(where, "\"rowHeight\" must be above 0");
+            if (!badKey && !(l.rowHeight >= kMinRowHeight && l.rowHeight <= kMaxCoordinate))
+                return fail(where, "\"rowHeight\" must be a number " + rangeText(kMinRowHeight, kMaxCoordinate));
             break;
         }
         }
         if (badKey) return fail(where, std::string("\"") + badKey + "\" has the wrong type or value");
+        if (badFontSize) return fail(where, "\"fontSize\" must be " + rangeText(1, kMaxFontSize));
 
         Widget* added = parent.addChild(std::move(w));
         if (auto it = j.find("children"); it != j.end()) {

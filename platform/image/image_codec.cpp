@@ -1,11 +1,39 @@
 #include "platform/image/image_codec.h"
 
-#include "platform/image/jpeg_guard.h"
-#include "platform/image/stb_bridge.h"
+#include "platform/image/decoders.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 
 namespace platform::image {
+
+namespace {
+
+template <std::size_t N>
+bool startsWith(std::span<const std::uint8_t> bytes, const std::array<std::uint8_t, N>& magic) {
+    return bytes.size() >= N && std::equal(magic.begin(), magic.end(), bytes.begin());
+}
+
+constexpr std::array<std::uint8_t, 8> kPngMagic = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::array<std::uint8_t, 3> kJpegMagic = {0xFF, 0xD8, 0xFF};
+constexpr std::array<std::uint8_t, 6> kGif87Magic = {'G', 'I', 'F', '8', '7', 'a'};
+constexpr std::array<std::uint8_t, 6> kGif89Magic = {'G', 'I', 'F', '8', '9', 'a'};
+
+} // namespace
+
+namespace detail {
+
+std::string sideLimitError(long long width, long long height) {
+    if (width <= 0 || height <= 0) return "picture has no pixels";
+    if (width > kMaxImageSide || height > kMaxImageSide) {
+        return "picture is " + std::to_string(width) + "x" + std::to_string(height) + ", larger than " +
+               std::to_string(kMaxImageSide) + "x" + std::to_string(kMaxImageSide);
+    }
+    return {};
+}
+
+} // namespace detail
 
 bool Texture::valid() const {
     return width > 0 && height > 0 &&
@@ -18,27 +46,33 @@ std::optional<Texture> decodeImage(std::span<const std::uint8_t> bytes, std::str
         return std::nullopt;
     };
     if (bytes.empty()) return fail("no picture data");
-    std::string why;
-    if (!detail::jpegHuffmanTablesFit(bytes, why)) return fail(why);
-
-    // Check the size from the header first, so an oversized picture is turned
-    // away before any pixel memory is taken.
-    const detail::Probe probe = detail::stbProbe(bytes);
-    if (!probe.ok) return fail("not a readable PNG, JPEG or GIF picture: " + probe.error);
-    if (probe.width <= 0 || probe.height <= 0) return fail("picture has no pixels");
-    if (probe.width > kMaxImageSide || probe.height > kMaxImageSide) {
-        return fail("picture is " + std::to_string(probe.width) + "x" + std::to_string(probe.height) +
-                    ", larger than " + std::to_string(kMaxImageSide) + "x" + std::to_string(kMaxImageSide));
+    if (bytes.size() > kMaxImageBytes) {
+        return fail("picture data is " + std::to_string(bytes.size()) + " bytes, more than " +
+                    std::to_string(kMaxImageBytes));
     }
 
-    Texture texture;
-    if (!detail::stbDecodeRgba(bytes, texture, why)) return fail("cannot decode picture: " + why);
+    std::string why;
+    std::optional<Texture> texture;
+    if (startsWith(bytes, kPngMagic)) {
+        texture = detail::decodePng(bytes, why);
+    } else if (startsWith(bytes, kJpegMagic)) {
+        texture = detail::decodeJpeg(bytes, why);
+    } else if (startsWith(bytes, kGif87Magic) || startsWith(bytes, kGif89Magic)) {
+        texture = detail::decodeGif(bytes, why);
+    } else {
+        return fail("not a PNG, JPEG or GIF picture");
+    }
+    if (!texture) return fail("cannot decode picture: " + why);
+    // Each decoder checked the header's size; hold the result to the same
+    // limit so that a disagreement between the two can never slip through.
+    if (!texture->valid() || !detail::sideLimitError(texture->width, texture->height).empty())
+        return fail("decoded picture does not match its header");
     return texture;
 }
 
 std::vector<std::uint8_t> encodePng(const Texture& texture) {
     std::vector<std::uint8_t> out;
-    if (!texture.valid() || !detail::stbEncodePng(texture, out)) return {};
+    if (!texture.valid() || !detail::writePng(texture, out)) return {};
     return out;
 }
 

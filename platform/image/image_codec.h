@@ -3,6 +3,7 @@
 // Textures are RGBA8, 4 bytes per pixel, rows from top to bottom.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,10 +26,15 @@ struct Texture {
 // Largest accepted width and height of a decoded picture.
 inline constexpr int kMaxImageSide = 4096;
 
+// Largest accepted picture file: more than any picture within kMaxImageSide
+// needs, even stored without compression.
+inline constexpr std::size_t kMaxImageBytes = std::size_t{128} << 20;
+
 // Decodes a PNG, a JPEG or the first frame of a GIF (the format is told by
-// its content) to RGBA8. Empty input, any other format, damaged data and
-// pictures wider or higher than kMaxImageSide give nullopt and, when `error`
-// is not null, the reason.
+// its content) to RGBA8. Empty input, any other format, damaged or cut short
+// data, files over kMaxImageBytes and pictures wider or higher than
+// kMaxImageSide (told by the header, before any pixel memory is taken) give
+// nullopt and, when `error` is not null, the reason.
 std::optional<Texture> decodeImage(std::span<const std::uint8_t> bytes, std::string* error);
 
 // The texture as a PNG file in memory; empty for a texture that is not valid().

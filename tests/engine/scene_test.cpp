@@ -2,6 +2,7 @@
 // gives, and the lookups components bind with.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,20 @@ TEST(Scene, BadFilesGiveAnErrorNamingTheWidget) {
         {R"({"widgets": [{"type": "panel", "name": "P", "children": [{"type": "text", "name": "A"}]},
                          {"type": "text", "name": "A"}]})",
          {"\"A\"", "twice"}},
+        // Geometry that is not finite or far off the 720 x 1280 screen.
+        {R"({"widgets": [{"type": "panel", "name": "P", "children": [{"type": "list", "name": "L",
+            "rect": [0, 200, 720, 1e39], "template": {"type": "panel", "name": "R"}}]}]})",
+         {"/P/L", "\"rect\" height", "from 0 to 100000"}},
+        {R"({"widgets": [{"type": "panel", "name": "P", "rect": [-1e39, 0, 10, 10]}]})", {"/P", "\"rect\" x"}},
+        {R"({"widgets": [{"type": "panel", "name": "P", "rect": [0, 100001, 10, 10]}]})", {"/P", "\"rect\" y"}},
+        {R"({"widgets": [{"type": "panel", "name": "P", "rect": [0, 0, -1, 10]}]})", {"/P", "\"rect\" width"}},
+        {R"({"widgets": [{"type": "list", "name": "L", "rowHeight": 1e39, "template": {"type": "panel", "name": "R"}}]})",
+         {"/L", "rowHeight"}},
+        {R"({"widgets": [{"type": "list", "name": "L", "rowHeight": 1e-30, "template": {"type": "panel", "name": "R"}}]})",
+         {"/L", "\"rowHeight\" must be a number from 1 to 100000"}},
+        {R"({"widgets": [{"type": "text", "name": "T", "fontSize": 0}]})", {"/T", "\"fontSize\" must be from 1"}},
+        {R"({"widgets": [{"type": "input", "name": "I", "fontSize": 5000}]})", {"/I", "\"fontSize\""}},
+        {R"({"audio": {"sfx": [{"name": "swish", "length": 1e39}]}, "widgets": []})", {"audio/sfx"}},
         {R"({"audio": {"sfx": [3]}, "widgets": []})", {"audio/sfx"}},
         {R"({"audio": [], "widgets": []})", {"audio"}},
     };
@@ -224,6 +239,20 @@ TEST(Scene, BadFilesGiveAnErrorNamingTheWidget) {
         EXPECT_EQ(Scene::loadText(c.json, &error), nullptr);
         for (const char* part : c.expected)
             EXPECT_NE(error.find(part), std::string::npos) << error;
+    }
+}
+
+TEST(Scene, ReviewInputsGiveAnErrorNamingTheField) {
+    // Scene files found by coverage-guided fuzzing: list heights that
+    // overflow a float to infinity.
+    const std::filesystem::path folder =
+        std::filesystem::path(HOOP_SOURCE_DIR) / "fuzz/engine/regressions/fuzz_scene_reader";
+    for (const char* name : {"list_infinite_height.json", "list_rect_infinite.json"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(std::filesystem::exists(folder / name));
+        std::string error;
+        EXPECT_EQ(Scene::loadFile(folder / name, &error), nullptr);
+        EXPECT_NE(error.find("\"rect\" height must be a number"), std::string::npos) << error;
     }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,39 @@ TEST(ImageCodec, DecodesPngJpegAndTheFirstGifFrame) {
     }
 }
 
+TEST(ImageCodec, CmykJpegBecomesRgb) {
+    // 8x8 Adobe CMYK, stored inverted as 255, 128, 0, 128: half black over
+    // no cyan, half magenta, full yellow.
+    std::string error;
+    const auto jpeg = decodeImage(fixture("cmyk.jpg"), &error);
+    ASSERT_TRUE(jpeg) << error;
+    ASSERT_EQ(jpeg->width, 8);
+    const auto p = pixel(*jpeg, 3, 4);
+    EXPECT_NEAR(p[0], 128, 4);
+    EXPECT_NEAR(p[1], 64, 4);
+    EXPECT_NEAR(p[2], 0, 4);
+    EXPECT_EQ(p[3], 255);
+}
+
+TEST(ImageCodec, GifFrameKeepsItsPlaceInterlacingAndTransparency) {
+    // A 4x4 screen whose only frame is 3x3 at (1, 1), stored interlaced (rows
+    // 0, 2, 1), frame pixel (x, y) in colour (x + y) % 4 of red, green, blue
+    // and white, white marked transparent.
+    std::string error;
+    const auto gif = decodeImage(fixture("offset_interlaced.gif"), &error);
+    ASSERT_TRUE(gif) << error;
+    ASSERT_EQ(gif->width, 4);
+    ASSERT_EQ(gif->height, 4);
+    const std::vector<std::uint8_t> clear = {0, 0, 0, 0};
+    const std::vector<std::uint8_t> colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, clear};
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const bool inFrame = x >= 1 && y >= 1;
+            EXPECT_EQ(pixel(*gif, x, y), inFrame ? colours[(x - 1 + y - 1) % 4] : clear) << x << "," << y;
+        }
+    }
+}
+
 TEST(ImageCodec, RejectsBadInputWithAReason) {
     const auto png = fixture("tiny.png");
     const auto gif = fixture("two_frames.gif");
@@ -122,6 +157,91 @@ TEST(ImageCodec, JpegWithAnOverfullHuffmanTableIsRejected) {
     std::string error;
     EXPECT_FALSE(decodeImage(jpeg, &error).has_value());
     EXPECT_NE(error.find("Huffman table"), std::string::npos) << error;
+}
+
+TEST(ImageCodec, CraftedPicturesGiveACleanError) {
+    std::string error;
+    // The header alone asks for 3.6 GB of pixels: refused before decoding.
+    EXPECT_FALSE(decodeImage(fixture("huge_header.png"), &error).has_value());
+    EXPECT_NE(error.find("30000x30000, larger than 4096x4096"), std::string::npos) << error;
+
+    // The review's Huffman overflows start with fill bytes before the start
+    // marker; as sent they are not JPEG files, and without the fill bytes
+    // the decoder refuses the table itself.
+    for (const char* name : {"jpeg_huffman_overflow_a.jpg", "jpeg_huffman_overflow_b.jpg"}) {
+        const std::string bytes = platform::testing::readBytes(
+            std::string(HOOP_SOURCE_DIR) + "/fuzz/platform/regressions/fuzz_image_decode/" + name);
+        ASSERT_GT(bytes.size(), 2u) << name;
+        const std::vector<std::uint8_t> sent(bytes.begin(), bytes.end());
+        EXPECT_FALSE(decodeImage(sent, &error).has_value()) << name;
+        EXPECT_NE(error.find("not a PNG, JPEG or GIF"), std::string::npos) << error;
+        const std::vector<std::uint8_t> unfilled(sent.begin() + 1, sent.end());
+        EXPECT_FALSE(decodeImage(unfilled, &error).has_value()) << name;
+        EXPECT_NE(error.find("Huffman table"), std::string::npos) << error;
+    }
+
+    // The GIF's first frame ends at byte 49: every shorter cut is refused
+    // with a reason, every longer one still gives the first frame whole.
+    const auto gif = fixture("two_frames.gif");
+    const auto whole = decodeImage(gif, &error);
+    ASSERT_TRUE(whole) << error;
+    for (std::size_t n = 1; n < gif.size(); ++n) {
+        error.clear();
+        const auto cut = decodeImage(std::span(gif).first(n), &error);
+        if (n < 50) {
+            EXPECT_FALSE(cut.has_value()) << n;
+            EXPECT_FALSE(error.empty()) << n;
+        } else {
+            EXPECT_EQ(cut, whole) << n;
+        }
+    }
+}
+
+TEST(ImageCodec, CutShortPicturesAreRefusedOrWhole) {
+    // A JPEG cut anywhere is refused; a PNG cut after its pixel data (only
+    // the end chunk lost) is still the whole picture.
+    for (const char* name : {"tiny.jpg", "tiny.png"}) {
+        const auto bytes = fixture(name);
+        std::string error;
+        const auto whole = decodeImage(bytes, &error);
+        ASSERT_TRUE(whole) << name << ": " << error;
+        for (std::size_t n = 1; n < bytes.size(); ++n) {
+            error.clear();
+            const auto cut = decodeImage(std::span(bytes).first(n), &error);
+            if (cut) {
+                EXPECT_EQ(*cut, *whole) << name << " cut to " << n;
+            } else {
+                EXPECT_FALSE(error.empty()) << name << " cut to " << n;
+            }
+            if (std::string(name) == "tiny.jpg") {
+                EXPECT_FALSE(cut.has_value()) << n;
+            }
+        }
+    }
+}
+
+TEST(ImageCodec, DecodesEveryKindOfSeedPicture) {
+    // The fuzz seeds: grey with alpha, palette, 16-bit interlaced PNG; grey
+    // with restart markers, progressive and CMYK JPEG; GIFs with two frames
+    // and with an interlaced frame inside a larger screen.
+    const std::filesystem::path seeds = std::filesystem::path(HOOP_SOURCE_DIR) / "fuzz/platform/corpus_image_decode";
+    int decoded = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+        const std::string bytes = platform::testing::readBytes(entry.path());
+        std::string error;
+        const auto texture = decodeImage(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), &error);
+        EXPECT_TRUE(texture && texture->valid()) << entry.path().filename() << ": " << error;
+        ++decoded;
+    }
+    EXPECT_GE(decoded, 10);
+}
+
+TEST(ImageCodec, JpegWithTooManyScansIsRefused) {
+    // 127 progressive scans, each coefficient and bit on its own: legal, but
+    // each scan makes the decoder redo the picture.
+    std::string error;
+    EXPECT_FALSE(decodeImage(fixture("many_scans.jpg"), &error).has_value());
+    EXPECT_NE(error.find("more than 100 scans"), std::string::npos) << error;
 }
 
 TEST(ImageCodec, SizeLimitIsEnforcedOnEachSide) {

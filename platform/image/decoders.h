@@ -1,0 +1,28 @@
+// Internal: one decoder per format, each over the Debian-maintained library
+// for it (libpng, libjpeg-turbo, giflib), and the PNG encoder. Every decoder
+// checks the size its header declares with sideLimitError() before it takes
+// any pixel memory.
+#pragma once
+
+#include "platform/image/image_codec.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform::image::detail {
+
+// Empty when a width x height picture may be decoded, otherwise the reason.
+std::string sideLimitError(long long width, long long height);
+
+// Each gives the picture, or nullopt and the library's reason in `error`.
+std::optional<Texture> decodePng(std::span<const std::uint8_t> bytes, std::string& error);
+std::optional<Texture> decodeJpeg(std::span<const std::uint8_t> bytes, std::string& error);
+std::optional<Texture> decodeGif(std::span<const std::uint8_t> bytes, std::string& error);
+
+// The PNG file of a valid texture; false when libpng refused it.
+bool writePng(const Texture& texture, std::vector<std::uint8_t>& out);
+
+} // namespace platform::image::detail
