@@ -3,6 +3,7 @@
 #include <array>
 #include <openssl/rand.h>
 
+#include "platform/text/hex.h"
 #include "platform/text/invariant_number.h"
 
 namespace webserver {
@@ -56,13 +57,7 @@ ScriptTable makeScriptTable() {
 std::string newPlayerId() {
     std::array<unsigned char, 8> bytes{};
     if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) return {};
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string id;
-    for (unsigned char b : bytes) {
-        id += kHex[b >> 4];
-        id += kHex[b & 15];
-    }
-    return id;
+    return platform::text::hexEncode(bytes);
 }
 
 bool isPlainText(std::string_view text) {
