@@ -14,6 +14,7 @@
 #include "device/vn_ble_core.h"
 
 #include "bench/alloc_counter.h"
+#include "platform/result.h"
 
 namespace {
 
@@ -38,6 +39,12 @@ struct BenchApp {
 
     explicit BenchApp(HoopAppOptions opt) : app(clock, std::move(opt)) {}
     bool start() { return app.start(nullptr); }
+    // Starts the app and runs frames until the simulated hoop is connected.
+    platform::Result<void> startWithHoop() {
+        if (!start()) return platform::Failure{"start-up failed"};
+        if (!connectHoop()) return platform::Failure{"the hoop did not connect"};
+        return {};
+    }
     void step() {
         clock.advance(1.0 / 30);
         app.frame();
@@ -95,12 +102,8 @@ BENCHMARK(BM_IdleFrameHomePage)->Arg(0)->Arg(1);
 // address check runs every frame and the keep-alive goes out once a second.
 void BM_HomePageFrameHoopConnected(benchmark::State& state) {
     BenchApp b(options());
-    if (!b.start()) {
-        state.SkipWithError("start-up failed");
-        return;
-    }
-    if (!b.connectHoop()) {
-        state.SkipWithError("the hoop did not connect");
+    if (const auto started = b.startWithHoop(); !started) {
+        state.SkipWithError(started.error().c_str());
         return;
     }
     for (int i = 0; i < 60; ++i)
@@ -122,12 +125,8 @@ void BM_MainMenuFrameHoopConnected(benchmark::State& state) {
     opt.config.serverBaseProd = "http://127.0.0.1:9/";
     opt.config.serverBaseDev = "http://127.0.0.1:9/";
     BenchApp b(opt);
-    if (!b.start()) {
-        state.SkipWithError("start-up failed");
-        return;
-    }
-    if (!b.connectHoop()) {
-        state.SkipWithError("the hoop did not connect");
+    if (const auto started = b.startWithHoop(); !started) {
+        state.SkipWithError(started.error().c_str());
         return;
     }
     if (state.range(0)) b.app.core().g_str_GID = "12345";

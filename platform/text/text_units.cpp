@@ -20,21 +20,18 @@ std::size_t unitLength(std::string_view utf8) {
 }
 
 std::string unitPrefix(std::string_view utf8, std::size_t units) {
-    std::string out;
+    // The cut falls between two sequences, so the start reads the same on its
+    // own as inside the whole text.
     std::size_t used = 0;
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        const Utf8Sequence d = decodeUtf8(utf8, pos);
+    std::size_t cut = 0;
+    while (cut < utf8.size()) {
+        const Utf8Sequence d = decodeUtf8(utf8, cut);
         const std::size_t u = unitsOf(d.codePoint);
         if (used + u > units) break;
         used += u;
-        if (d.valid) {
-            out.append(utf8.substr(pos, d.length));
-        } else {
-            out.append(kReplacementUtf8);
-        }
-        pos += d.length;
+        cut += d.length;
     }
-    return out;
+    return toValidUtf8(utf8.substr(0, cut));
 }
 
 std::string toAsciiWithQuestion(std::string_view utf8) {
