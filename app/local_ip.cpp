@@ -72,7 +72,12 @@ platform::Result<int> openAddressChangeSocket() {
 LocalAddressWatcher::LocalAddressWatcher()
     // The socket is open before the first read, so no change between the two
     // is missed.
-    : LocalAddressWatcher(localIPv4Address, openAddressChangeSocket().value_or(-1)) {}
+    : LocalAddressWatcher(localIPv4Address, openAddressChangeSocket()) {}
+
+LocalAddressWatcher::LocalAddressWatcher(Reader read, platform::Result<int> changes)
+    : LocalAddressWatcher(std::move(read), changes.value_or(-1)) {
+    problem_ = changes.error();
+}
 
 LocalAddressWatcher::LocalAddressWatcher(Reader read, int changes)
     : read_(std::move(read)), changes_(changes), stop_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {

@@ -38,6 +38,8 @@ public:
     // watcher takes over; -1 for none) has something to read, or once a
     // second when there is no descriptor or it reaches its end.
     LocalAddressWatcher(Reader read, int changes);
+    // As above, with the socket or the reason it could not be opened.
+    LocalAddressWatcher(Reader read, platform::Result<int> changes);
     ~LocalAddressWatcher() override;
     LocalAddressWatcher(const LocalAddressWatcher&) = delete;
     LocalAddressWatcher& operator=(const LocalAddressWatcher&) = delete;
@@ -47,6 +49,9 @@ public:
     // True while changes are learnt from the change descriptor rather than
     // by re-reading once a second.
     bool watchesChanges() const { return watching_.load(std::memory_order_relaxed); }
+    // Why the kernel's changes are not watched ("" when they are, or when
+    // the descriptor was given).
+    const std::string& watchProblem() const { return problem_; }
 
     void poll() override;
     bool inFlight() const override { return false; }
@@ -62,6 +67,7 @@ private:
     platform::store::UniqueFd changes_;
     platform::store::UniqueFd stop_; // an eventfd the destructor signals
     std::atomic<bool> watching_{false};
+    std::string problem_;
 
     std::string address_;           // main thread only
     unsigned seen_ = 0;             // main thread only: the version address_ is of

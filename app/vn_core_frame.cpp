@@ -26,6 +26,8 @@ std::string vn_core::GetLocalIPv4() const {
     if (!localAddress_) {
         localAddress_ = std::make_shared<LocalAddressWatcher>();
         engine().addIoSource(localAddress_.get());
+        if (!localAddress_->watchesChanges())
+            engine().log().line("device address re-read once a second: " + localAddress_->watchProblem());
     }
     return localAddress_->address();
 }

@@ -94,9 +94,11 @@ TEST(LocalAddressWatcher, ReadsOnceThenAgainOnlyAfterAChangeMessage) {
 
 TEST(LocalAddressWatcher, WithoutChangeMessagesRereadsOnceASecond) {
     {
+        // The kernel's socket could not be opened.
         FakeInterfaces nics;
-        LocalAddressWatcher w(nics.reader(), -1);
+        LocalAddressWatcher w(nics.reader(), platform::Result<int>(platform::Failure{"netlink socket: denied"}));
         EXPECT_FALSE(w.watchesChanges());
+        EXPECT_EQ(w.watchProblem(), "netlink socket: denied");
         nics.set("10.0.0.7");
         EXPECT_TRUE(pollUntil(w, "10.0.0.7", 3.0));
     }
@@ -121,6 +123,7 @@ TEST(LocalAddressWatcher, WatchesTheKernelsAddressChanges) {
 
     LocalAddressWatcher w;
     EXPECT_TRUE(w.watchesChanges());
+    EXPECT_EQ(w.watchProblem(), "");
     EXPECT_EQ(w.address(), localIPv4Address());
     w.poll();
     EXPECT_EQ(w.address(), localIPv4Address());
