@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ namespace platform::http {
 class HttpClient;
 }  // namespace platform::http
 
+class LocalAddressWatcher;
 class vn_ble_core;
 class NetCoreWork;
 class Vn_push_onesignal;
@@ -246,8 +248,7 @@ private:
     void setPictureRankText(const char* separator);
     float appDeltaTime() const { return deltaTime; }
 
-    mutable std::string cachedIp_;
-    mutable engine::DateTime cachedIpAt_{};
+    mutable std::shared_ptr<LocalAddressWatcher> localAddress_;
     vn_ble_core* ble_ = nullptr;
     NetCoreWork* roster_ = nullptr;
     Vn_push_onesignal* push_ = nullptr;

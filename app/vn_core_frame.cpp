@@ -22,15 +22,14 @@ bool noNetwork(const std::string& ip) {
 
 std::string vn_core::GetLocalIPv4() const {
     if (!config_.deviceIp.empty()) return config_.deviceIp;
-    // Reading the interfaces costs system calls; the answer is kept for a
-    // second of wall time, far shorter than any network change matters here.
-    auto now = engine().clock().now();
-    if (cachedIpAt_ == engine::DateTime{} || engine::secondsBetween(cachedIpAt_, now) >= 1.0 ||
-        engine::secondsBetween(cachedIpAt_, now) < 0) {
-        cachedIp_ = localIPv4Address();
-        cachedIpAt_ = now;
+    // Watched off the frame path from the first ask on: a field read here.
+    if (!localAddress_) {
+        localAddress_ = std::make_shared<LocalAddressWatcher>();
+        engine().addIoSource(localAddress_.get());
+        if (!localAddress_->watchesChanges())
+            engine().log().line("device address re-read once a second: " + localAddress_->watchProblem());
     }
-    return cachedIp_;
+    return localAddress_->address();
 }
 
 bool vn_core::anyGamePanelShown() const {

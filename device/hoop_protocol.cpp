@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/text/hex.h"
+#include "platform/text/utf8.h"
+
 namespace hoop {
 
 std::string ToUpper(std::string_view text) {
@@ -59,65 +62,9 @@ ShotEvent EventForText(std::string_view text) {
     return ShotEvent::None;
 }
 
-namespace {
-
-// At `i`: the length of a well-formed UTF-8 sequence (ok true), or of the
-// maximal ill-formed subsequence (ok false), which is at least one byte.
-size_t sequenceLength(std::string_view s, size_t i, bool& ok) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char b0 = byte(i);
-    ok = true;
-    if (b0 < 0x80) return 1;
-    size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-    if (b0 >= 0xC2 && b0 <= 0xDF)
-        len = 2;
-    else if (b0 == 0xE0)
-        len = 3, lo = 0xA0;
-    else if (b0 >= 0xE1 && b0 <= 0xEC)
-        len = 3;
-    else if (b0 == 0xED)
-        len = 3, hi = 0x9F;
-    else if (b0 >= 0xEE && b0 <= 0xEF)
-        len = 3;
-    else if (b0 == 0xF0)
-        len = 4, lo = 0x90;
-    else if (b0 >= 0xF1 && b0 <= 0xF3)
-        len = 4;
-    else if (b0 == 0xF4)
-        len = 4, hi = 0x8F;
-    ok = len > 0;
-    if (!ok) return 1;
-    size_t k = 1;
-    for (; k < len && i + k < s.size(); ++k) {
-        const unsigned char b = byte(i + k);
-        const bool fits = k == 1 ? (b >= lo && b <= hi) : (b >= 0x80 && b <= 0xBF);
-        if (!fits) break;
-    }
-    ok = k == len;
-    return k;
-}
-
-} // namespace
-
-std::string DecodeUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    size_t i = 0;
-    while (i < bytes.size()) {
-        bool ok = false;
-        const size_t len = sequenceLength(bytes, i, ok);
-        if (ok)
-            out.append(bytes.substr(i, len));
-        else
-            out += "\xEF\xBF\xBD";
-        i += len;
-    }
-    return out;
-}
+std::string DecodeUtf8(std::string_view bytes) { return platform::text::toValidUtf8(bytes); }
 
 std::string LogSafe(std::string_view text, size_t maxBytes) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     size_t shown = std::min(text.size(), maxBytes);
     // Never cut a UTF-8 sequence in half.
@@ -128,8 +75,7 @@ std::string LogSafe(std::string_view text, size_t maxBytes) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x20 || c == 0x7F) {
             out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
+            platform::text::appendHexByte(out, c, platform::text::HexCase::Upper);
         } else {
             out += static_cast<char>(c);
         }

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "engine/scene.h"
+#include "platform/text/hex.h"
 
 namespace engine {
 
@@ -27,16 +28,9 @@ bool parseColor(const std::string& s, Color& c) {
     if (s.size() != 7 && s.size() != 9) return false;
     if (s[0] != '#') return false;
     auto hex = [&](size_t i, float& out) {
-        unsigned v = 0;
-        for (size_t k = i; k < i + 2; ++k) {
-            char ch = s[k];
-            v <<= 4;
-            if (ch >= '0' && ch <= '9') v |= ch - '0';
-            else if (ch >= 'a' && ch <= 'f') v |= ch - 'a' + 10;
-            else if (ch >= 'A' && ch <= 'F') v |= ch - 'A' + 10;
-            else return false;
-        }
-        out = v / 255.0f;
+        const int v = platform::text::hexByteValue(s[i], s[i + 1]);
+        if (v < 0) return false;
+        out = static_cast<float>(v) / 255.0f;
         return true;
     };
     Color r;

@@ -1,10 +1,9 @@
 #include "server/request_hash.h"
 
-#include <limits>
-
 #include "platform/crypto/base64.h"
 #include "platform/crypto/sha256.h"
 #include "platform/text/text_units.h"
+#include "platform/text/utf8.h"
 
 namespace server {
 
@@ -17,7 +16,7 @@ std::string textToBase64(std::string_view text) { return platform::crypto::base6
 std::string base64ToText(std::string_view base64) {
     auto bytes = platform::crypto::base64Decode(base64);
     if (!bytes) return {};
-    return platform::text::unitPrefix(*bytes, std::numeric_limits<size_t>::max());
+    return platform::text::toValidUtf8(*bytes);
 }
 
 } // namespace server

@@ -1,33 +1,38 @@
 #include "server/server_time.h"
 
+#include <chrono>
+
 namespace server {
 
 namespace {
 
+using namespace std::chrono;
+
 constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-constexpr int64_t kDay = 86400;
-constexpr int64_t k2016InUnixDays = 16801; // 1 January 2016
+constexpr sys_days kServerEpoch = 2016y / January / 1;
 
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+// The Gregorian calendar repeats every 400 years, which are exactly 146097
+// days.
+using GregorianCycles = duration<int64_t, std::ratio_multiply<std::ratio<400>, years::period>>;
+static_assert(duration_cast<days>(GregorianCycles{1}).count() == 146097);
 
 struct Civil {
     int64_t year;
-    int month; // 1..12
-    int day;   // 1..31
+    unsigned month; // 1..12
+    unsigned day;   // 1..31
 };
 
-// Proleptic Gregorian date of a day count since 1 January 1970.
-Civil civilFromDays(int64_t z) {
-    z += 719468;
-    const int64_t era = floorDiv(z, 146097);
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    return {yoe + era * 400 + (m <= 2), m, d};
+// The proleptic Gregorian date `d` days after the server's epoch. chrono's
+// year stops at 32767, but a day count from the server can reach millions
+// of years: whole cycles are taken off before the calendar reads the date and
+// put back on its year.
+Civil civil(days d) {
+    const sys_days date = kServerEpoch + d;
+    const auto cycles = floor<GregorianCycles>(date.time_since_epoch());
+    const year_month_day ymd{date - cycles};
+    return {static_cast<int>(ymd.year()) + cycles.count() * 400, static_cast<unsigned>(ymd.month()),
+            static_cast<unsigned>(ymd.day())};
 }
 
 std::string year4(int64_t y) {
@@ -48,20 +53,19 @@ int64_t secondsSinceYear1(int64_t unixSeconds, int64_t utcOffsetSeconds) {
 }
 
 std::string formatDayMonthYear(int64_t s) {
-    Civil c = civilFromDays(k2016InUnixDays + floorDiv(s, kDay));
+    const Civil c = civil(floor<days>(seconds{s}));
     return std::to_string(c.day) + " " + kMonths[c.month - 1] + " " + year4(c.year);
 }
 
 std::string formatTimeAndDate(int64_t s) {
-    int64_t days = floorDiv(s, kDay);
-    int64_t inDay = s - days * kDay;
-    Civil c = civilFromDays(k2016InUnixDays + days);
-    int64_t minute = (inDay / 60) % 60;
-    return std::to_string(inDay / 3600) + ":" + (minute < 10 ? "0" : "") + std::to_string(minute) + " " +
-           dashed(c);
+    const days d = floor<days>(seconds{s});
+    const hh_mm_ss inDay{seconds{s} - d};
+    const auto minute = inDay.minutes().count();
+    return std::to_string(inDay.hours().count()) + ":" + (minute < 10 ? "0" : "") + std::to_string(minute) + " " +
+           dashed(civil(d));
 }
 
-std::string formatDate(int64_t days) { return dashed(civilFromDays(k2016InUnixDays + days)); }
+std::string formatDate(int64_t d) { return dashed(civil(days{d})); }
 
 std::string lastOnlineText(int32_t e) {
     if (e > 86399) return "Last online: " + std::to_string(e / 86400) + " days";

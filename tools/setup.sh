@@ -10,7 +10,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   nlohmann-json3-dev libpugixml-dev libssl-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core xvfb xauth libx11-dev libxtst6
   libcpp-httplib-dev libsqlite3-dev
   libcurl4-openssl-dev

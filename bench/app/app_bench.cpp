@@ -1,5 +1,6 @@
-// Whole-app costs: an idle frame on the home page, heap allocations in a
-// steady idle frame, and start-up from nothing to the first built screen.
+// Whole-app costs: frames on the home page (idle, and with the hoop
+// connected) and on the main menu with the heap allocations they make, and
+// start-up from nothing to the first built screen.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -13,6 +14,7 @@
 #include "device/vn_ble_core.h"
 
 #include "bench/alloc_counter.h"
+#include "platform/result.h"
 
 namespace {
 
@@ -29,72 +31,42 @@ HoopAppOptions options() {
     return opt;
 }
 
-// The home page with nothing connected (Arg 0: the hoop switched off, so the
-// link keeps scanning) and with the hoop connected (Arg 1: the once-a-second
-// keep-alive goes out).
-void BM_IdleFrameHomePage(benchmark::State& state) {
+// A started app on a manual clock: one step is one frame at 30 frames a
+// second.
+struct BenchApp {
     engine::ManualClock clock;
-    HoopApp app(clock, options());
-    if (!app.start(nullptr)) {
-        state.SkipWithError("start-up failed");
-        return;
-    }
-    if (state.range(0) == 0) {
-        auto* link = app.engine().component<vn_ble_core>();
-        if (!link || !link->hoopControl() || !link->hoopControl()->act(ble::HoopAction::PowerOff)) {
-            state.SkipWithError("the simulated hoop cannot be switched off");
-            return;
-        }
-    }
-    for (int i = 0; i < 60; ++i) {
-        clock.advance(1.0 / 30);
-        app.frame();
-    }
-    long before = bench_alloc::allocations();
-    int64_t frames = 0;
-    for (auto _ : state) {
-        clock.advance(1.0 / 30);
-        app.frame();
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(bench_alloc::allocations() - before) / static_cast<double>(frames));
-}
-BENCHMARK(BM_IdleFrameHomePage)->Arg(0)->Arg(1);
+    HoopApp app;
 
-// A logged-on player on the main menu with the hoop connected: every
-// component runs, the keep-alive goes to the hoop once a second and the
-// heartbeat timer runs (against a server that refuses connections, with the
-// reply watch held as answered so that the network-lost panel never opens).
-void BM_MainMenuFrameHoopConnected(benchmark::State& state) {
-    engine::ManualClock clock;
-    auto opt = options();
-    opt.config.serverBaseProd = "http://127.0.0.1:9/";
-    opt.config.serverBaseDev = "http://127.0.0.1:9/";
-    HoopApp app(clock, opt);
-    if (!app.start(nullptr)) {
-        state.SkipWithError("start-up failed");
-        return;
+    explicit BenchApp(HoopAppOptions opt) : app(clock, std::move(opt)) {}
+    bool start() { return app.start(nullptr); }
+    // Starts the app and runs frames until the simulated hoop is connected.
+    platform::Result<void> startWithHoop() {
+        if (!start()) return platform::Failure{"start-up failed"};
+        if (!connectHoop()) return platform::Failure{"the hoop did not connect"};
+        return {};
     }
-    auto step = [&] {
+    void step() {
         clock.advance(1.0 / 30);
         app.frame();
-    };
-    for (int i = 0; i < 300 && app.core().pgSet_tex_BLE->text != "Connected"; ++i) step();
-    if (app.core().pgSet_tex_BLE->text != "Connected") {
-        state.SkipWithError("the hoop did not connect");
-        return;
     }
-    if (state.range(0)) app.core().g_str_GID = "12345";
-    app.core().g_str_Menu_Cur = "3";
-    for (int i = 0; i < 60; ++i) step();
+    // Runs frames until the simulated hoop is connected (at most 10 s).
+    bool connectHoop() {
+        for (int i = 0; i < 300 && !hoopConnected(); ++i)
+            step();
+        return hoopConnected();
+    }
+    bool hoopConnected() { return app.core().pgSet_tex_BLE->text == "Connected"; }
+};
+
+// Steps frames in the benchmark loop and reports the heap allocations per
+// frame and the share of frames that allocated at all.
+void measureFrames(benchmark::State& state, BenchApp& b, void (*beforeFrame)(BenchApp&) = nullptr) {
     long before = bench_alloc::allocations();
     int64_t frames = 0, framesWithAllocation = 0;
     for (auto _ : state) {
-        // As a heartbeat reply would: the server stays reachable.
-        app.core().g_f_Time2ReceiveUpdate = 0;
+        if (beforeFrame) beforeFrame(b);
         long a = bench_alloc::allocations();
-        step();
+        b.step();
         if (bench_alloc::allocations() != a) ++framesWithAllocation;
         ++frames;
     }
@@ -102,6 +74,67 @@ void BM_MainMenuFrameHoopConnected(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(bench_alloc::allocations() - before) / static_cast<double>(frames));
     state.counters["frames_allocating_pct"] =
         benchmark::Counter(100.0 * static_cast<double>(framesWithAllocation) / static_cast<double>(frames));
+}
+
+// The home page with nothing connected (Arg 0: the hoop switched off, so the
+// link keeps scanning) and while the hoop connects (Arg 1: the first two
+// seconds of the link, then its steady state).
+void BM_IdleFrameHomePage(benchmark::State& state) {
+    BenchApp b(options());
+    if (!b.start()) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    if (state.range(0) == 0) {
+        auto* link = b.app.engine().component<vn_ble_core>();
+        if (!link || !link->hoopControl() || !link->hoopControl()->act(ble::HoopAction::PowerOff)) {
+            state.SkipWithError("the simulated hoop cannot be switched off");
+            return;
+        }
+    }
+    for (int i = 0; i < 60; ++i)
+        b.step();
+    measureFrames(state, b);
+}
+BENCHMARK(BM_IdleFrameHomePage)->Arg(0)->Arg(1);
+
+// The home page once the hoop is connected and acknowledged: the page's
+// address check runs every frame and the keep-alive goes out once a second.
+void BM_HomePageFrameHoopConnected(benchmark::State& state) {
+    BenchApp b(options());
+    if (const auto started = b.startWithHoop(); !started) {
+        state.SkipWithError(started.error().c_str());
+        return;
+    }
+    for (int i = 0; i < 60; ++i)
+        b.step();
+    if (!b.app.core().gobj_panel_homepage->shown()) {
+        state.SkipWithError("the home page is not shown");
+        return;
+    }
+    measureFrames(state, b);
+}
+BENCHMARK(BM_HomePageFrameHoopConnected);
+
+// A logged-on player on the main menu with the hoop connected: every
+// component runs, the keep-alive goes to the hoop once a second and the
+// heartbeat timer runs (against a server that refuses connections, with the
+// reply watch held as answered so that the network-lost panel never opens).
+void BM_MainMenuFrameHoopConnected(benchmark::State& state) {
+    auto opt = options();
+    opt.config.serverBaseProd = "http://127.0.0.1:9/";
+    opt.config.serverBaseDev = "http://127.0.0.1:9/";
+    BenchApp b(opt);
+    if (const auto started = b.startWithHoop(); !started) {
+        state.SkipWithError(started.error().c_str());
+        return;
+    }
+    if (state.range(0)) b.app.core().g_str_GID = "12345";
+    b.app.core().g_str_Menu_Cur = "3";
+    for (int i = 0; i < 60; ++i)
+        b.step();
+    // As a heartbeat reply would: the server stays reachable.
+    measureFrames(state, b, [](BenchApp& a) { a.app.core().g_f_Time2ReceiveUpdate = 0; });
 }
 BENCHMARK(BM_MainMenuFrameHoopConnected)->Arg(1)->Arg(0);
 

@@ -1,16 +1,11 @@
 #include "peers/webserver/form.h"
 
+#include "platform/text/hex.h"
+
 #include <cstdint>
 
 namespace webserver {
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // Decodes one name or value; false on a bad escape or a raw control byte.
 bool decodeComponent(std::string_view in, std::string& out) {
@@ -22,10 +17,9 @@ bool decodeComponent(std::string_view in, std::string& out) {
             out += ' ';
         } else if (c == '%') {
             if (i + 2 >= in.size()) return false;
-            const int hi = hexValue(in[i + 1]);
-            const int lo = hexValue(in[i + 2]);
-            if (hi < 0 || lo < 0) return false;
-            out += static_cast<char>(hi * 16 + lo);
+            const int byte = platform::text::hexByteValue(in[i + 1], in[i + 2]);
+            if (byte < 0) return false;
+            out += static_cast<char>(byte);
             i += 2;
         } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
             return false;
@@ -67,7 +61,7 @@ std::optional<Form> parseForm(std::string_view body, const FormLimits& limits, F
         if (!decodeComponent(pair.substr(0, eq), name) || !decodeComponent(pair.substr(eq + 1), value))
             return fail(FormError::Malformed);
         if (name.size() > limits.maxNameBytes) return fail(FormError::TooLarge);
-        if (!isValidUtf8(name) || !isValidUtf8(value)) return fail(FormError::InvalidUtf8);
+        if (!platform::text::isValidUtf8(name) || !platform::text::isValidUtf8(value)) return fail(FormError::InvalidUtf8);
         if (form.find(name)) return fail(FormError::DuplicateName);
         form.add(name, value);
         if (amp == std::string_view::npos) break;

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "peers/webserver/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace webserver {
 

@@ -1,13 +1,9 @@
 #include "peers/webserver/reply.h"
 
-#include "peers/webserver/utf8.h"
-
-#include <cstdint>
+#include "platform/text/utf8.h"
 
 namespace webserver {
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 void appendElement(std::string& out, std::string_view name, std::string_view escapedText) {
     out += '<';
@@ -29,13 +25,15 @@ std::string xmlEscape(std::string_view text) {
     const bool onlyBlanks = !text.empty() && text.find_first_not_of(' ') == std::string_view::npos;
     std::size_t i = 0;
     while (i < text.size()) {
-        std::uint32_t cp = 0;
-        const std::size_t len = utf8SequenceAt(text, i, cp);
-        if (len == 0) {
-            out += kReplacement;
+        const platform::text::Utf8Sequence seq = platform::text::decodeUtf8(text, i);
+        // A bad byte is replaced on its own; the next one is read afresh.
+        if (!seq.valid) {
+            out += platform::text::kReplacementUtf8;
             ++i;
             continue;
         }
+        const char32_t cp = seq.codePoint;
+        const std::size_t len = seq.length;
         switch (cp) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -51,7 +49,7 @@ std::string xmlEscape(std::string_view text) {
             break;
         default:
             if (cp < 0x20 || cp == 0x7F || cp == 0xFFFE || cp == 0xFFFF)
-                out += kReplacement;
+                out += platform::text::kReplacementUtf8;
             else
                 out.append(text.substr(i, len));
         }

@@ -4,6 +4,7 @@
 #include <openssl/rand.h>
 
 #include "platform/crypto/sha256.h"
+#include "platform/text/hex.h"
 #include "platform/text/invariant_number.h"
 
 namespace webserver {
@@ -54,18 +55,10 @@ ScriptTable makeScriptTable() {
     return table;
 }
 
-namespace {
-
 std::string randomHex(std::size_t bytes) {
     std::array<unsigned char, 32> raw{};
     if (bytes > raw.size() || RAND_bytes(raw.data(), static_cast<int>(bytes)) != 1) return {};
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < bytes; ++i) {
-        out += kHex[raw[i] >> 4];
-        out += kHex[raw[i] & 15];
-    }
-    return out;
+    return platform::text::hexEncode(std::span<const unsigned char>(raw.data(), bytes));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "peers/webserver/scripts.h"
 #include "platform/crypto/base64.h"
 #include "platform/text/text_units.h"
+#include "platform/text/utf8.h"
 
 namespace webserver {
 namespace {
@@ -48,7 +49,7 @@ std::variant<Profile, Outcome> readProfile(Backend& b, const Request& r, const s
 Outcome login(Backend& b, const Request& r) {
     const auto username = platform::crypto::base64Decode(r["username"]);
     const auto password = platform::crypto::base64Decode(r["password"]);
-    if (!username || !password || !isValidUtf8(*username) || !isValidUtf8(*password))
+    if (!username || !password || !platform::text::isValidUtf8(*username) || !platform::text::isValidUtf8(*password))
         return failure(400, "malformed field");
 
     bool dbError = false;

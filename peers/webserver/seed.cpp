@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "peers/webserver/form.h"
+#include "platform/text/utf8.h"
 
 namespace webserver {
 namespace {
@@ -18,7 +19,7 @@ std::string textMember(const json& obj, const char* name, bool required) {
         return {};
     }
     std::string s = obj.at(name).get<std::string>();
-    if (!isValidUtf8(s)) throw std::runtime_error(std::string("\"") + name + "\" is not UTF-8");
+    if (!platform::text::isValidUtf8(s)) throw std::runtime_error(std::string("\"") + name + "\" is not UTF-8");
     return s;
 }
 

@@ -1,9 +1,12 @@
 #include "platform/crypto/sha256.h"
 
+#include "platform/text/hex.h"
+
 #include <openssl/evp.h>
 
 #include <array>
 #include <memory>
+#include <span>
 
 namespace platform::crypto {
 namespace {
@@ -23,14 +26,7 @@ std::string sha256Hex(std::string_view bytes) {
         EVP_DigestFinal_ex(ctx.get(), digest.data(), &length) != 1) {
         return {};
     }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        out += kHex[digest[i] >> 4];
-        out += kHex[digest[i] & 0x0F];
-    }
-    return out;
+    return text::hexEncode(std::span(digest.data(), length));
 }
 
 } // namespace platform::crypto

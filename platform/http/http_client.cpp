@@ -1,5 +1,7 @@
 #include "platform/http/http_client.h"
 
+#include "platform/text/hex.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -25,7 +27,6 @@ bool unreserved(unsigned char c) {
 } // namespace
 
 std::string percentEncode(const std::string& text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() * 3);
     for (unsigned char c : text) {
@@ -33,8 +34,7 @@ std::string percentEncode(const std::string& text) {
             out += static_cast<char>(c);
         } else {
             out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            platform::text::appendHexByte(out, c, platform::text::HexCase::Upper);
         }
     }
     return out;

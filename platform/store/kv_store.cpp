@@ -3,6 +3,7 @@
 #include "platform/crypto/sha256.h"
 #include "platform/store/atomic_file.h"
 #include "platform/store/unique_fd.h"
+#include "platform/text/hex.h"
 #include "platform/text/invariant_number.h"
 
 #include <array>
@@ -25,8 +26,6 @@ constexpr std::size_t kChecksumHexSize = 64;
 // Type tags, in the order of the Value alternatives.
 constexpr std::array<std::string_view, 5> kTypeNames = {"i32", "i64", "f32", "bool", "str"};
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
-
 std::string escape(std::string_view raw, bool isKey) {
     std::string out;
     out.reserve(raw.size());
@@ -41,21 +40,13 @@ std::string escape(std::string_view raw, bool isKey) {
         default:
             if (c < 0x20 || c == 0x7F) {
                 out += "\\x";
-                out += kHexDigits[c >> 4];
-                out += kHexDigits[c & 0x0F];
+                text::appendHexByte(out, c, text::HexCase::Upper);
             } else {
                 out += ch;
             }
         }
     }
     return out;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
 }
 
 // The inverse of escape; nullopt for an unknown escape or a raw control byte,
@@ -80,10 +71,9 @@ std::optional<std::string> unescape(std::string_view text) {
         case 's': out += ' '; break;
         case 'x': {
             if (i + 2 >= text.size()) return std::nullopt;
-            const int hi = hexValue(text[i + 1]);
-            const int lo = hexValue(text[i + 2]);
-            if (hi < 0 || lo < 0) return std::nullopt;
-            out += static_cast<char>(hi << 4 | lo);
+            const int byte = text::hexByteValue(text[i + 1], text[i + 2]);
+            if (byte < 0) return std::nullopt;
+            out += static_cast<char>(byte);
             i += 2;
             break;
         }

@@ -3,6 +3,7 @@
 // app's frame clock and the periodic timers.
 #include <gtest/gtest.h>
 
+#include "app/local_ip.h"
 #include "app_fixture.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
@@ -129,6 +130,16 @@ TEST(FrameWork, FlightModeHidesRegistrationOnTheHomePage) {
         EXPECT_EQ(t.core().pghm_tex_nointernet->activeSelf(), offline);
         EXPECT_EQ(t.core().GetLocalIPv4(), ip);
     }
+}
+
+TEST(FrameWork, WithoutAGivenAddressTheInterfacesAreRead) {
+    TempDir dir;
+    FrameApp t(dir.path());
+    t.frames(2);
+    const std::string ip = localIPv4Address();
+    EXPECT_EQ(t.core().GetLocalIPv4(), ip);
+    const bool offline = ip == "0.0.0.0" || ip == "127.0.0.1";
+    EXPECT_EQ(t.core().pghm_tex_nointernet->activeSelf(), offline);
 }
 
 TEST(FrameWork, DebugKeysSetTheVirtualRoomAllowance) {

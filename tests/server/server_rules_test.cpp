@@ -151,6 +151,26 @@ TEST(ServerTime, Formats) {
     EXPECT_EQ(formatTimeAndDate(13 * 3600 + 45 * 60), "13:45 1-Jan-2016");
 }
 
+TEST(ServerTime, LeapDaysYearEndsAndDatesFarFromTheEpoch) {
+    const std::pair<int64_t, const char*> days[] = {
+        {365, "31-Dec-2016"},        // the last day of a leap year
+        {366, "1-Jan-2017"},         //
+        {1520, "29-Feb-2020"},       //
+        {30739, "28-Feb-2100"},      // a century year is no leap year...
+        {30740, "1-Mar-2100"},       //
+        {140312, "29-Feb-2400"},     // ...unless it divides by 400
+        {-735963, "1-Jan-0001"},     //
+        {-735964, "31-Dec-0000"},    // the proleptic calendar goes on before it
+        {2147483647, "11-Jul-5881626"}, // the largest day count a reply can hold
+    };
+    for (const auto& [d, text] : days) {
+        EXPECT_EQ(formatDate(d), text) << d;
+        EXPECT_EQ(formatTimeAndDate(d * 86400 + 86399), std::string("23:59 ") + text) << d;
+    }
+    EXPECT_EQ(formatDayMonthYear(366LL * 86400 - 1), "31 Dec 2016");
+    EXPECT_EQ(formatDayMonthYear(366LL * 86400), "1 Jan 2017");
+}
+
 TEST(ServerTime, SecondsSinceYear1) {
     EXPECT_EQ(secondsSinceYear1(0, 0), 62135596800);
     EXPECT_EQ(secondsSinceYear1(100, 3600), 62135596800 + 3700);

@@ -12,6 +12,7 @@
 #include "peers/webserver/form.h"
 #include "peers/webserver/reply.h"
 #include "peers/webserver/shot_record.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!form) return 0;
     webserver::Record rec;
     for (const auto& f : form->fields()) {
-        require(!f.name.empty() && webserver::isValidUtf8(f.name) && webserver::isValidUtf8(f.value));
+        require(!f.name.empty() && platform::text::isValidUtf8(f.name) && platform::text::isValidUtf8(f.value));
         rec.text(f.value);
     }
     const std::string xml = webserver::renderReply(webserver::Reply{"POSTSCORE", {}}.add(rec));

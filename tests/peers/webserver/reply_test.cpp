@@ -42,6 +42,10 @@ TEST(ReplyWriter, CharactersXmlCannotCarryBecomeReplacements) {
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0], "a\xEF\xBF\xBD\xEF\xBF\xBD"
                        "b\xEF\xBF\xBD\xEF\xBF\xBD");
+    // A sequence cut short is replaced byte by byte.
+    const auto cut = readBack(renderReply(Reply{"M", {}}.add(Record().text("x\xE2\x82y"))));
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0], "x\xEF\xBF\xBD\xEF\xBF\xBDy");
 }
 
 TEST(ReplyWriter, RecordsAreChildrenOfTheRootInOrder) {
