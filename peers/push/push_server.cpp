@@ -217,6 +217,8 @@ void PushServer::Impl::acceptAll() {
         }
         int yes = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        if (options.sendBufferBytes > 0)
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &options.sendBufferBytes, sizeof options.sendBufferBytes);
         ParserLimits limits;
         limits.maxBodyBytes = options.maxRequestBytes;
         auto c = std::make_unique<Connection>(fd, limits);

@@ -27,6 +27,7 @@ struct Options {
     std::chrono::milliseconds idleTimeout = std::chrono::seconds(60); // a connection with no request in progress
     std::size_t maxConnections = 10'000;
     std::size_t maxRequestBytes = 64 * 1024;
+    int sendBufferBytes = 0; // > 0: the kernel's send buffer per connection (SO_SNDBUF); 0: the system's
     BookLimits book;
     NotificationLimits limits;
 };

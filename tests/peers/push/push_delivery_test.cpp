@@ -112,8 +112,9 @@ TEST_F(PushTest, AReconnectGetsWhatWasMissedExactlyOnce) {
 
 TEST_F(PushTest, AConnectionDroppedMidReplyLosesNothing) {
     const Device d = registerDevice();
+    // A reply of about 400 KB, more than the socket buffers take at once.
     const std::string big(4000, 'x');
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 100; ++i)
         ASSERT_EQ(send({d.id}, std::to_string(i) + big).status, 200);
     {
         RawConnection cut(server->port(), 4096);
@@ -123,19 +124,19 @@ TEST_F(PushTest, AConnectionDroppedMidReplyLosesNothing) {
     }
     const Response r = poll(d, 0);
     const Strings got = bodies(r);
-    ASSERT_EQ(got.size(), 40u);
-    for (int i = 0; i < 40; ++i)
+    ASSERT_EQ(got.size(), 100u);
+    for (int i = 0; i < 100; ++i)
         EXPECT_EQ(got[i], std::to_string(i) + big);
 
     // Dropped while the poll was held: the notification waits for the next.
     {
         RawConnection held(server->port());
-        ASSERT_TRUE(held.write(pollRequest(d, 40, 30)));
+        ASSERT_TRUE(held.write(pollRequest(d, 100, 30)));
         EXPECT_FALSE(held.read(100ms));
     }
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(send({d.id}, "after the drop").json.value("recipients", 0), 1);
-    EXPECT_EQ(bodies(poll(d, 40)), Strings{"after the drop"});
+    EXPECT_EQ(bodies(poll(d, 100)), Strings{"after the drop"});
 }
 
 TEST_F(PushTest, ANewerPollReplacesTheHeldOne) {

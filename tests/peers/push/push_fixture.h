@@ -60,6 +60,7 @@ protected:
 
     void SetUp() override {
         options.restKey = kRestKey;
+        options.sendBufferBytes = 64 * 1024; // long replies are written in several steps
         server = std::make_unique<push::PushServer>(options, clock);
         std::string error;
         ASSERT_TRUE(server->start(&error)) << error;
