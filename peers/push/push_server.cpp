@@ -1,5 +1,6 @@
 #include "peers/push/push_server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -410,6 +412,11 @@ bool PushServer::start(std::string* error) {
         if (error) *error = "an application id and a REST key are required";
         return false;
     }
+    // Past the descriptor limit accept() fails and the listening socket stays
+    // readable: keep the connection cap below it.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY && files.rlim_cur > 128)
+        im.options.maxConnections = std::min<std::size_t>(im.options.maxConnections, files.rlim_cur - 64);
     if (!im.listen(error)) {
         im.closeAll();
         return false;

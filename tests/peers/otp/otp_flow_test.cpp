@@ -1,7 +1,6 @@
 // The app's exchange with the service over HTTP: open a session, send the
 // prepared message from a number, check the hashed password.
 #include <chrono>
-#include <regex>
 
 #include "tests/peers/otp/otp_fixture.h"
 
@@ -10,10 +9,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Only these characters, exactly `n` of them.
+bool made(const std::string& s, std::size_t n, std::string_view of) {
+    return s.size() == n && s.find_first_not_of(of) == std::string::npos;
+}
+
 std::string passwordOn(const Answer& page) {
-    std::smatch m;
-    static const std::regex re("id=\"password\">([0-9]{6})<");
-    return std::regex_search(page.body, m, re) ? m[1].str() : std::string();
+    const std::string mark = "id=\"password\">";
+    const auto at = page.body.find(mark);
+    if (at == std::string::npos) return {};
+    const std::string code = page.body.substr(at + mark.size(), 7);
+    return made(code.substr(0, 6), 6, "0123456789") && code[6] == '<' ? code.substr(0, 6) : std::string();
 }
 
 class OtpFlow : public OtpTest {
@@ -32,8 +38,8 @@ TEST_F(OtpFlow, SessionLinkPageAndCheckVerifyTheSendingNumber) {
     ASSERT_EQ(a.status, 200);
     EXPECT_EQ(a.member("Result"), "100");
     const Session s = open();
-    EXPECT_TRUE(std::regex_match(s.id, std::regex("[0-9a-f]{32}"))) << s.id;
-    EXPECT_TRUE(std::regex_match(s.reference, std::regex("[0-9]{6}"))) << s.reference;
+    EXPECT_TRUE(made(s.id, 32, "0123456789abcdef")) << s.id;
+    EXPECT_TRUE(made(s.reference, 6, "0123456789")) << s.reference;
     EXPECT_NE(s.id, open().id);
 
     // The link, decoded once, is the service's own page with the prepared

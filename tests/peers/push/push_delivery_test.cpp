@@ -1,6 +1,6 @@
 // Devices register, hold a long poll and get each notification once, in
 // order, across reconnects and dropped connections.
-#include <regex>
+#include <string_view>
 #include <thread>
 
 #include "tests/peers/push/push_fixture.h"
@@ -14,9 +14,15 @@ using Strings = std::vector<std::string>;
 TEST_F(PushTest, DevicesRegisterWithTheApplicationId) {
     const Device a = registerDevice();
     const Device b = registerDevice();
-    EXPECT_TRUE(std::regex_match(a.id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
-        << a.id;
-    EXPECT_TRUE(std::regex_match(a.token, std::regex("[0-9a-f]{64}"))) << a.token;
+    // A version-4 UUID.
+    ASSERT_EQ(a.id.size(), 36u) << a.id;
+    for (std::size_t i = 0; i < a.id.size(); ++i)
+        EXPECT_TRUE(i == 8 || i == 13 || i == 18 || i == 23 ? a.id[i] == '-' : std::string_view("0123456789abcdef").find(a.id[i]) != std::string_view::npos)
+            << a.id;
+    EXPECT_EQ(a.id[14], '4');
+    EXPECT_NE(std::string("89ab").find(a.id[19]), std::string::npos) << a.id;
+    EXPECT_EQ(a.token.size(), 64u);
+    EXPECT_EQ(a.token.find_first_not_of("0123456789abcdef"), std::string::npos) << a.token;
     EXPECT_NE(a.id, b.id);
     EXPECT_NE(a.token, b.token);
 
