@@ -52,6 +52,7 @@ bool OtpServer::start(std::string* error) {
     // One byte over the service's own limit, so the service says what is wrong.
     s.set_payload_max_length(kMaxBodyBytes + 1);
     s.set_read_timeout(5, 0);
+    s.set_keep_alive_timeout(2); // an idle browser connection holds a pool thread
     s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         res.status = 500;
         res.set_content("{\"Result\":\"500\",\"Message\":\"server problem\"}", "application/json");

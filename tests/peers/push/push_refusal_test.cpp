@@ -117,3 +117,35 @@ TEST_F(PushTest, MalformedHttpIsAnsweredAndTheConnectionClosed) {
 
 } // namespace
 } // namespace pushtest
+
+namespace pushtest {
+namespace {
+
+TEST(PushLimits, SilentAndHalfSentConnectionsAreClosedButHeldPollsStay) {
+    push::Options options;
+    options.restKey = "k";
+    options.idleTimeout = std::chrono::milliseconds(200);
+    push::PushServer server(options);
+    ASSERT_TRUE(server.start());
+    RawConnection silent(server.port());
+    RawConnection halfSent(server.port());
+    ASSERT_TRUE(halfSent.write("POST /api/v1/players HTTP/1.1\r\nContent-Length: 100\r\n\r\n{\"app"));
+
+    RawConnection reg(server.port());
+    const std::string body = "{\"app_id\":\"" + options.appId + "\"}";
+    ASSERT_TRUE(reg.write("POST /api/v1/players HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
+    const auto r = reg.read();
+    ASSERT_TRUE(r);
+    const Device d{r->json.value("id", ""), r->json.value("push_token", "")};
+    RawConnection held(server.port());
+    ASSERT_TRUE(held.write(pollRequest(d, 0, 2)));
+
+    EXPECT_TRUE(silent.closedByPeer(std::chrono::seconds(2)));
+    EXPECT_TRUE(halfSent.closedByPeer(std::chrono::seconds(2)));
+    const auto ended = held.read(std::chrono::seconds(4));
+    ASSERT_TRUE(ended) << "a held poll outlives the idle time-out";
+    EXPECT_EQ(ended->status, 200);
+}
+
+} // namespace
+} // namespace pushtest
