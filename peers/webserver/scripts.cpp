@@ -55,6 +55,8 @@ ScriptTable makeScriptTable() {
     return table;
 }
 
+namespace {
+
 std::string randomHex(std::size_t bytes) {
     std::array<unsigned char, 32> raw{};
     if (bytes > raw.size() || RAND_bytes(raw.data(), static_cast<int>(bytes)) != 1) return {};
