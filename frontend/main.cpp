@@ -15,7 +15,7 @@
 #include "frontend/command_line.h"
 #include "frontend/headless/script_runner.h"
 #ifdef HOOP_DESKTOP
-#include "frontend/desktop/desktop_window.h"
+#include "frontend/window_loader.h"
 #endif
 
 namespace {
@@ -99,15 +99,17 @@ int main(int argc, char** argv) {
         std::signal(SIGTERM, onSignal);
         tellDataFolder(app);
 #ifdef HOOP_DESKTOP
-        desktop::DesktopWindow window(app);
         std::string why;
-        if (window.open(&why)) {
-            std::cout << "hoop " << app.core().g_str_Ver
-                      << ": window open (space scores a basket, ` opens the console)" << std::endl;
-            window.run(&g_interrupted);
-            app.quit();
-            std::cout << "hoop stopped" << std::endl;
-            return 0;
+        if (const auto* window = loadWindowModule(&why)) {
+            auto opened = [](HoopApp& a) {
+                std::cout << "hoop " << a.core().g_str_Ver
+                          << ": window open (space scores a basket, ` opens the console)" << std::endl;
+            };
+            if (window->run(app, &g_interrupted, opened, &why)) {
+                app.quit();
+                std::cout << "hoop stopped" << std::endl;
+                return 0;
+            }
         }
         return runWindowless(app, "no desktop window (" + why + ")");
 #else
