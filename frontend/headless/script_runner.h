@@ -50,7 +50,11 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     RunnerOptions options_;
+    bool quit_ = false; // `quit` was read
 };
+
+// The built-in commands, one line each (the `help` command).
+const char* helpText();
 
 // Splits a line into words at spaces and tabs.
 std::vector<std::string> splitWords(std::string_view line);
