@@ -21,7 +21,23 @@
 namespace {
 
 std::atomic<bool> g_interrupted{false};
-void onSignal(int) { g_interrupted = true; }
+std::atomic<int> g_signal{0};
+void onSignal(int sig) {
+    g_signal = sig;
+    g_interrupted = true;
+}
+
+// SIGINT and SIGTERM end the run cleanly (the log written out, the hoop and
+// the server told). Without SA_RESTART a console waiting for its next line
+// is woken too: the read fails and the runner stops.
+void stopOnSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
 
 void tellDataFolder(const HoopApp& app) {
     const auto& dir = app.options().config.dataDir;
@@ -94,9 +110,8 @@ int main(int argc, char** argv) {
         for (auto& e : errors) std::cerr << "  " << e << "\n";
         return 3;
     }
+    stopOnSignals();
     if (!cl->headless) {
-        std::signal(SIGINT, onSignal);
-        std::signal(SIGTERM, onSignal);
         tellDataFolder(app);
 #ifdef HOOP_DESKTOP
         std::string why;
@@ -121,6 +136,7 @@ int main(int argc, char** argv) {
     headless::RunnerOptions ro;
     ro.realtime = cl->realtime;
     ro.stopOnError = !cl->console;
+    ro.stop = &g_interrupted;
     headless::ScriptRunner runner(app, useManual ? &manual : nullptr, std::cout, std::cerr, ro);
     headless::Status status;
     if (cl->console) {
@@ -136,5 +152,7 @@ int main(int argc, char** argv) {
         status = runner.run(in);
     }
     app.quit();
+    // Stopped by a signal: the shell's usual status for it.
+    if (g_interrupted) return 128 + g_signal;
     return static_cast<int>(status);
 }

@@ -220,7 +220,7 @@ Status ScriptRunner::fail(Status s, int line, const std::string& message) {
 
 void ScriptRunner::runFrames(int n) {
     auto& eng = app_.engine();
-    for (int i = 0; i < n && !eng.services().quitRequested(); ++i) {
+    for (int i = 0; i < n && !eng.services().quitRequested() && !stopped(); ++i) {
         if (manual_) {
             // Let real time pass for the app's own I/O, so a loopback peer's
             // reply lands in the frame it would on a fast network.
@@ -314,7 +314,8 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
         auto s = argc == 1 ? platform::text::parseFloatInvariant(words[1]) : std::nullopt;
         if (!s || *s < 0) return malformed("wait SECONDS");
         auto start = eng.clock().now();
-        while (engine::secondsBetween(start, eng.clock().now()) + 1e-9 < *s && !eng.services().quitRequested())
+        while (engine::secondsBetween(start, eng.clock().now()) + 1e-9 < *s && !eng.services().quitRequested() &&
+               !stopped())
             runFrames(1);
         return Status::Ok;
     }
@@ -510,7 +511,8 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
             bool ok = v && compare(*v, words[3], expected, insp.isNumeric(words[2]), &badOp);
             if (badOp) return malformed(usage);
             if (ok) return Status::Ok;
-            if (engine::secondsBetween(start, eng.clock().now()) + 1e-9 >= *limit || eng.services().quitRequested())
+            if (engine::secondsBetween(start, eng.clock().now()) + 1e-9 >= *limit || eng.services().quitRequested() ||
+                stopped())
                 return fail(Status::ExpectationFailed, n,
                             "expected " + words[2] + " " + words[3] + " " + std::string(expected) + " within " +
                                 words[1] + " s, actual " + (v ? *v : std::string("?")));
@@ -564,14 +566,14 @@ Status ScriptRunner::run(std::istream& in, bool interactive) {
     int n = 0;
     Status worst = Status::Ok;
     if (interactive) out_ << "> " << std::flush;
-    while (std::getline(in, line)) {
+    while (!stopped() && std::getline(in, line)) {
         ++n;
         Status s = runLine(line, interactive ? 0 : n);
         if (s != Status::Ok) {
             if (worst == Status::Ok) worst = s;
             if (options_.stopOnError) return s;
         }
-        if (quit_ || app_.engine().services().quitRequested()) break;
+        if (quit_ || stopped() || app_.engine().services().quitRequested()) break;
         if (interactive) out_ << "> " << std::flush;
     }
     return interactive ? Status::Ok : worst;
