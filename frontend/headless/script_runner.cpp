@@ -1,8 +1,10 @@
 #include "frontend/headless/script_runner.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -109,21 +111,10 @@ std::string withLineBreaks(std::string_view text) {
 
 // #RRGGBBAA, each channel rounded to 8 bits.
 std::string hexColor(const engine::Color& c) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out = "#";
-    for (float v : {c.r, c.g, c.b, c.a}) {
-        int b = static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
-    }
+    auto byte = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    char out[10];
+    std::snprintf(out, sizeof out, "#%02X%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
     return out;
-}
-
-int hexDigit(char ch) {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    return -1;
 }
 
 // The colour an expect-color names: #RRGGBBAA, #RRGGBB (opaque) or one of
@@ -141,9 +132,10 @@ std::optional<engine::Color> parseColor(std::string_view s) {
     if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
     float v[4] = {1, 1, 1, 1};
     for (size_t i = 1, k = 0; i < s.size(); i += 2, ++k) {
-        int hi = hexDigit(s[i]), lo = hexDigit(s[i + 1]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        v[k] = static_cast<float>(hi * 16 + lo) / 255.0f;
+        unsigned byte = 0;
+        auto [end, ec] = std::from_chars(s.data() + i, s.data() + i + 2, byte, 16);
+        if (ec != std::errc() || end != s.data() + i + 2) return std::nullopt;
+        v[k] = static_cast<float>(byte) / 255.0f;
     }
     return engine::Color{v[0], v[1], v[2], v[3]};
 }
