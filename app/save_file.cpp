@@ -21,7 +21,7 @@ void vn_core::Game_Load() {
     auto loaded = KvStore::load(file);
     if (loaded.status == LoadStatus::Missing) return;
     if (loaded.status == LoadStatus::Damaged) {
-        log("save file is damaged (" + loaded.reason + "); using the defaults");
+        engine().log().warn("save file is damaged (" + loaded.reason + "); using the defaults");
         return;
     }
     for (auto& s : loaded.skipped) log("save file: skipped " + s);
@@ -42,7 +42,7 @@ void vn_core::Game_Load() {
             std::optional<std::string> plain;
             if (box) plain = box->unseal(*v);
             if (plain) g_str_Password = *plain;
-            else log("save file: the saved password cannot be opened" + (error.empty() ? "" : " (" + error + ")"));
+            else engine().log().warn("save file: the saved password cannot be opened" + (error.empty() ? "" : " (" + error + ")"));
         }
     } else {
         log("save file: no password (v6)");
@@ -68,12 +68,12 @@ void vn_core::Game_Save() {
         if (box) sealed = box->seal(g_str_Password);
         // Never fall back to the clear text: without a key the password is
         // simply not kept.
-        if (sealed.empty()) log("save file: the password cannot be sealed (" + error + "); it is not saved");
+        if (sealed.empty()) engine().log().warn("save file: the password cannot be sealed (" + error + "); it is not saved");
     }
     st.set("v4", static_cast<int32_t>(g_n_SoundPlayAllow));
     st.set("v5", g_str_UsernameLogin);
     st.set("v6", sealed);
     st.set("v7", static_cast<int32_t>(g_n_MusicPlayAllow));
     std::string error;
-    if (!st.save(file, &error)) log("save file: write failed (" + error + ")");
+    if (!st.save(file, &error)) engine().log().warn("save file: write failed (" + error + ")");
 }

@@ -4,6 +4,7 @@
 // for a malformed line or an impossible action (with a message on `err`).
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -28,6 +29,13 @@ public:
     const Command* find(std::string_view name) const {
         auto it = map_.find(std::string(name));
         return it == map_.end() ? nullptr : &it->second;
+    }
+    // The commands' names in order (the console's help).
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& [name, fn] : map_) out.push_back(name);
+        std::sort(out.begin(), out.end());
+        return out;
     }
 
     // Operations without arguments that scripts may call by name

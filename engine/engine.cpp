@@ -67,7 +67,7 @@ bool Engine::bindAll(std::vector<std::string>* errors) {
     auto h = handlers_.check(*scene_);
     problems.insert(problems.end(), h.begin(), h.end());
     if (!problems.empty()) {
-        for (auto& p : problems) log().line("start-up: " + p);
+        for (auto& p : problems) log().warn("start-up: " + p);
         if (errors) errors->insert(errors->end(), problems.begin(), problems.end());
         return false;
     }
@@ -127,14 +127,14 @@ void Engine::reloadScene() {
     if (!fresh) {
         // Without a file (tests) or when it cannot be read again, keep the
         // current widgets; component state is still reset below.
-        if (!error.empty()) log().line("reload scene: " + error);
+        if (!error.empty()) log().warn("reload scene: " + error);
     } else {
         scene_ = std::move(fresh);
     }
     for (auto& c : components_) c->ResetInstanceState();
     std::vector<std::string> errors;
     if (!bindAll(&errors)) {
-        log().line("reload scene failed; quitting");
+        log().warn("reload scene failed; quitting");
         services_.Quit();
         return;
     }

@@ -15,13 +15,29 @@
 #include "frontend/command_line.h"
 #include "frontend/headless/script_runner.h"
 #ifdef HOOP_DESKTOP
-#include "frontend/desktop/desktop_window.h"
+#include "frontend/window_loader.h"
 #endif
 
 namespace {
 
 std::atomic<bool> g_interrupted{false};
-void onSignal(int) { g_interrupted = true; }
+std::atomic<int> g_signal{0};
+void onSignal(int sig) {
+    g_signal = sig;
+    g_interrupted = true;
+}
+
+// SIGINT and SIGTERM end the run cleanly (the log written out, the hoop and
+// the server told). Without SA_RESTART a console waiting for its next line
+// is woken too: the read fails and the runner stops.
+void stopOnSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
 
 void tellDataFolder(const HoopApp& app) {
     const auto& dir = app.options().config.dataDir;
@@ -94,20 +110,21 @@ int main(int argc, char** argv) {
         for (auto& e : errors) std::cerr << "  " << e << "\n";
         return 3;
     }
+    stopOnSignals();
     if (!cl->headless) {
-        std::signal(SIGINT, onSignal);
-        std::signal(SIGTERM, onSignal);
         tellDataFolder(app);
 #ifdef HOOP_DESKTOP
-        desktop::DesktopWindow window(app);
         std::string why;
-        if (window.open(&why)) {
-            std::cout << "hoop " << app.core().g_str_Ver
-                      << ": window open (space scores a basket, ` opens the console)" << std::endl;
-            window.run(&g_interrupted);
-            app.quit();
-            std::cout << "hoop stopped" << std::endl;
-            return 0;
+        if (const auto* window = loadWindowModule(&why)) {
+            auto opened = [](HoopApp& a) {
+                std::cout << "hoop " << a.core().g_str_Ver
+                          << ": window open (space scores a basket, ` opens the console)" << std::endl;
+            };
+            if (window->run(app, &g_interrupted, opened, &why)) {
+                app.quit();
+                std::cout << "hoop stopped" << std::endl;
+                return 0;
+            }
         }
         return runWindowless(app, "no desktop window (" + why + ")");
 #else
@@ -119,6 +136,7 @@ int main(int argc, char** argv) {
     headless::RunnerOptions ro;
     ro.realtime = cl->realtime;
     ro.stopOnError = !cl->console;
+    ro.stop = &g_interrupted;
     headless::ScriptRunner runner(app, useManual ? &manual : nullptr, std::cout, std::cerr, ro);
     headless::Status status;
     if (cl->console) {
@@ -134,5 +152,7 @@ int main(int argc, char** argv) {
         status = runner.run(in);
     }
     app.quit();
+    // Stopped by a signal: the shell's usual status for it.
+    if (g_interrupted) return 128 + g_signal;
     return static_cast<int>(status);
 }

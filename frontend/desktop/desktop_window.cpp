@@ -62,7 +62,7 @@ struct DesktopWindow::Impl {
     HoopApp& app;
     engine::Engine& eng;
     DesktopOptions options;
-    bool sdlUp = false;
+    SdlVideo video; // first in, last out: the handles below go before SDL shuts down
     WindowPtr window;
     RendererPtr renderer;
     TexturePtr phoneTarget;
@@ -93,10 +93,6 @@ struct DesktopWindow::Impl {
         phoneTarget.reset();
         renderer.reset();
         window.reset();
-        if (sdlUp) {
-            TTF_Quit();
-            SDL_Quit();
-        }
     }
 
     void relayout() {
@@ -414,11 +410,10 @@ bool DesktopWindow::open(std::string* error) {
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (!m.video.initSdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS)) {
         if (error) *error = std::string("no display: ") + SDL_GetError();
         return false;
     }
-    m.sdlUp = true;
     // Without a display SDL falls back to its off-screen driver: a window
     // nobody sees. That counts as no display unless it was asked for.
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -427,7 +422,7 @@ bool DesktopWindow::open(std::string* error) {
         if (error) *error = "no display: DISPLAY and WAYLAND_DISPLAY name none";
         return false;
     }
-    if (TTF_Init() != 0) {
+    if (!m.video.initTtf()) {
         if (error) *error = std::string("SDL_ttf: ") + TTF_GetError();
         return false;
     }

@@ -22,14 +22,14 @@ struct SdlMixerBackend::Impl {
     Mix_Chunk* chunk(const std::string& clip, const std::filesystem::path& file) {
         if (auto it = chunks.find(clip); it != chunks.end()) return it->second.get();
         if (missing.count(clip)) return nullptr;
-        Mix_Chunk* c = file.empty() ? nullptr : Mix_LoadWAV(file.c_str());
+        ChunkPtr c(file.empty() ? nullptr : Mix_LoadWAV(file.c_str()));
         if (!c) {
             missing.insert(clip);
             log("sound \"" + clip + "\" cannot be played" +
                 (file.empty() ? ": no file" : ": " + std::string(Mix_GetError())));
             return nullptr;
         }
-        return chunks.emplace(clip, ChunkPtr(c)).first->second.get();
+        return chunks.emplace(clip, std::move(c)).first->second.get();
     }
 };
 

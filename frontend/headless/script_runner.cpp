@@ -1,7 +1,10 @@
 #include "frontend/headless/script_runner.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -50,9 +53,15 @@ std::optional<double> asNumber(std::string_view s) {
     return std::nullopt;
 }
 
-bool compare(std::string_view actual, std::string_view op, std::string_view expected, bool* badOp) {
+// Compares as numbers when the field holds a number (and the expected value
+// reads as one), else as texts: a screen code "3.20" is not "3.2".
+bool compare(std::string_view actual, std::string_view op, std::string_view expected, bool numeric, bool* badOp) {
     *badOp = false;
-    auto a = asNumber(actual), e = asNumber(expected);
+    std::optional<double> a, e;
+    if (numeric) {
+        a = asNumber(actual);
+        e = asNumber(expected);
+    }
     int c;
     if (a && e) {
         // Floats print with 7 significant digits; compare at that precision.
@@ -72,6 +81,83 @@ bool compare(std::string_view actual, std::string_view op, std::string_view expe
     return false;
 }
 
+// Line breaks as the two characters \n, so that a text stays on one line.
+std::string oneLine(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        if (ch == '\n')
+            out += "\\n";
+        else
+            out += ch;
+    }
+    return out;
+}
+
+// The reverse: \n in a script's text stands for a line break.
+std::string withLineBreaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// #RRGGBBAA, each channel rounded to 8 bits.
+std::string hexColor(const engine::Color& c) {
+    auto byte = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    char out[10];
+    std::snprintf(out, sizeof out, "#%02X%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
+    return out;
+}
+
+// The colour an expect-color names: #RRGGBBAA, #RRGGBB (opaque) or one of
+// the names the first form of the command took.
+std::optional<engine::Color> parseColor(std::string_view s) {
+    struct Named {
+        const char* name;
+        engine::Color color;
+    };
+    static const Named kNames[] = {{"yellow", engine::Color::yellow()}, {"black", engine::Color::black()},
+                                   {"white", engine::Color::white()},   {"gray", engine::Color::gray()},
+                                   {"red", engine::Color::red()},       {"green", engine::Color::green()}};
+    for (const auto& n : kNames)
+        if (s == n.name) return n.color;
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
+    float v[4] = {1, 1, 1, 1};
+    for (size_t i = 1, k = 0; i < s.size(); i += 2, ++k) {
+        unsigned byte = 0;
+        auto [end, ec] = std::from_chars(s.data() + i, s.data() + i + 2, byte, 16);
+        if (ec != std::errc() || end != s.data() + i + 2) return std::nullopt;
+        v[k] = static_cast<float>(byte) / 255.0f;
+    }
+    return engine::Color{v[0], v[1], v[2], v[3]};
+}
+
+// The picture a widget shows: the sprite's resource name, a marker for a
+// picture set at run time, empty for none; nullopt for a kind without one.
+std::optional<std::string> widgetPicture(Widget& w) {
+    switch (w.kind()) {
+    case WidgetKind::Image: {
+        auto& img = static_cast<engine::Image&>(w);
+        if (img.texture) {
+            const auto* s = static_cast<const engine::Sprite*>(img.texture.get());
+            return "<run-time picture " + std::to_string(s->width) + "x" + std::to_string(s->height) + ">";
+        }
+        return img.sprite;
+    }
+    case WidgetKind::Panel: return static_cast<engine::Panel&>(w).sprite;
+    case WidgetKind::Button: return static_cast<engine::Button&>(w).sprite;
+    default: return std::nullopt;
+    }
+}
+
 std::string widgetText(Widget& w) {
     switch (w.kind()) {
     case WidgetKind::Text: return static_cast<engine::Text&>(w).text;
@@ -88,6 +174,32 @@ std::string widgetText(Widget& w) {
 
 }  // namespace
 
+const char* helpText() {
+    return "frames N                      run N frames\n"
+           "wait S                        run frames until S more seconds of app time have passed\n"
+           "press NAME [ROW]              press a button by widget or handler name; ROW picks a list row\n"
+           "type NAME TEXT                set an input field (TEXT is the rest of the line)\n"
+           "choose NAME INDEX             set a dropdown; its change handler runs\n"
+           "toggle NAME on|off            set a toggle; its change handler runs\n"
+           "key K                         key K goes down for one frame\n"
+           "get Class.field               prints Class.field=VALUE\n"
+           "set Class.field VALUE         sets a field\n"
+           "call Class.Operation          runs a named operation\n"
+           "text NAME                     prints NAME=\"TEXT\" (a line break as \\n)\n"
+           "shown NAME                    prints NAME=true|false\n"
+           "color NAME                    prints NAME=#RRGGBBAA (the text or picture colour)\n"
+           "image NAME                    prints NAME=\"PICTURE\" (the sprite's resource name)\n"
+           "screen                        prints screen=CODE panels=NAME,...\n"
+           "log                           prints the debug log lines written since the last log\n"
+           "expect Class.field OP VALUE   OP is == != < <= > >=; number fields compare as numbers\n"
+           "expect-text NAME TEXT         the widget shows TEXT (\\n for a line break)\n"
+           "expect-shown NAME true|false  the widget is (not) shown\n"
+           "expect-color NAME COLOR       #RRGGBBAA, #RRGGBB or yellow|black|white|gray|red|green\n"
+           "wait-until S Class.field OP VALUE  frames until the comparison holds, at most S seconds\n"
+           "help                          this table\n"
+           "quit                          ends the script or the console\n";
+}
+
 ScriptRunner::ScriptRunner(HoopApp& app, engine::ManualClock* manual, std::ostream& out, std::ostream& err,
                            RunnerOptions options)
     : app_(app), manual_(manual), out_(out), err_(err), options_(options) {}
@@ -100,7 +212,7 @@ Status ScriptRunner::fail(Status s, int line, const std::string& message) {
 
 void ScriptRunner::runFrames(int n) {
     auto& eng = app_.engine();
-    for (int i = 0; i < n && !eng.services().quitRequested(); ++i) {
+    for (int i = 0; i < n && !eng.services().quitRequested() && !stopped(); ++i) {
         if (manual_) {
             // Let real time pass for the app's own I/O, so a loopback peer's
             // reply lands in the frame it would on a fast network.
@@ -194,7 +306,8 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
         auto s = argc == 1 ? platform::text::parseFloatInvariant(words[1]) : std::nullopt;
         if (!s || *s < 0) return malformed("wait SECONDS");
         auto start = eng.clock().now();
-        while (engine::secondsBetween(start, eng.clock().now()) + 1e-9 < *s && !eng.services().quitRequested())
+        while (engine::secondsBetween(start, eng.clock().now()) + 1e-9 < *s && !eng.services().quitRequested() &&
+               !stopped())
             runFrames(1);
         return Status::Ok;
     }
@@ -282,7 +395,59 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
         if (argc != 1) return malformed("text NAME");
         Widget* w = eng.scene().find(words[1]);
         if (!w) return fail(Status::Malformed, n, "no widget \"" + words[1] + "\"");
-        out_ << words[1] << "=\"" << widgetText(*w) << "\"\n";
+        out_ << words[1] << "=\"" << oneLine(widgetText(*w)) << "\"\n";
+        return Status::Ok;
+    }
+    if (cmd == "color") {
+        if (argc != 1) return malformed("color NAME");
+        Widget* w = eng.scene().find(words[1]);
+        if (!w) return fail(Status::Malformed, n, "no widget \"" + words[1] + "\"");
+        out_ << words[1] << "=" << hexColor(w->color) << "\n";
+        return Status::Ok;
+    }
+    if (cmd == "expect-color") {
+        const char* usage = "expect-color NAME #RRGGBBAA|#RRGGBB|yellow|black|white|gray|red|green";
+        auto want = argc == 2 ? parseColor(words[2]) : std::nullopt;
+        if (!want) return malformed(usage);
+        Widget* w = eng.scene().find(words[1]);
+        if (!w) return fail(Status::Malformed, n, "no widget \"" + words[1] + "\"");
+        // A hex colour is what `color` prints, to the 8-bit step; a named one
+        // matches within a fraction of a step, as it always did.
+        bool same = words[2][0] == '#' ? hexColor(w->color) == hexColor(*want) : [&] {
+            auto near = [](float x, float y) { return std::fabs(x - y) < 0.002f; };
+            const auto& c = w->color;
+            return near(c.r, want->r) && near(c.g, want->g) && near(c.b, want->b) && near(c.a, want->a);
+        }();
+        if (!same)
+            return fail(Status::ExpectationFailed, n,
+                        "expected " + words[1] + " in " + words[2] + ", actual " + hexColor(w->color));
+        return Status::Ok;
+    }
+    if (cmd == "image") {
+        if (argc != 1) return malformed("image NAME");
+        Widget* w = eng.scene().find(words[1]);
+        if (!w) return fail(Status::Malformed, n, "no widget \"" + words[1] + "\"");
+        auto pic = widgetPicture(*w);
+        if (!pic)
+            return fail(Status::Malformed, n,
+                        "\"" + words[1] + "\" is a " + engine::kindName(w->kind()) + ", which shows no picture");
+        out_ << words[1] << "=\"" << *pic << "\"\n";
+        return Status::Ok;
+    }
+    if (cmd == "help") {
+        if (argc != 0) return malformed("help");
+        out_ << helpText();
+        // The components' own commands, but for those a built-in one shadows.
+        std::string table = std::string("\n") + helpText();
+        std::string more;
+        for (const auto& c : eng.commands().names())
+            if (table.find("\n" + c + " ") == std::string::npos) more += " " + c;
+        if (!more.empty()) out_ << "commands of the app's components:" << more << "\n";
+        return Status::Ok;
+    }
+    if (cmd == "quit") {
+        if (argc != 0) return malformed("quit");
+        quit_ = true;
         return Status::Ok;
     }
     if (cmd == "shown") {
@@ -315,7 +480,7 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
         if (!v) return fail(Status::Malformed, n, "unknown field " + words[1]);
         std::string_view expected = restAfter(line, 3);
         bool badOp = false;
-        bool ok = compare(*v, words[2], expected, &badOp);
+        bool ok = compare(*v, words[2], expected, insp.isNumeric(words[1]), &badOp);
         if (badOp) return malformed("expect Class.field ==|!=|<|<=|>|>= VALUE");
         if (!ok)
             return fail(Status::ExpectationFailed, n,
@@ -335,10 +500,11 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
         for (;;) {
             auto v = insp.get(words[2]);
             bool badOp = false;
-            bool ok = v && compare(*v, words[3], expected, &badOp);
+            bool ok = v && compare(*v, words[3], expected, insp.isNumeric(words[2]), &badOp);
             if (badOp) return malformed(usage);
             if (ok) return Status::Ok;
-            if (engine::secondsBetween(start, eng.clock().now()) + 1e-9 >= *limit || eng.services().quitRequested())
+            if (engine::secondsBetween(start, eng.clock().now()) + 1e-9 >= *limit || eng.services().quitRequested() ||
+                stopped())
                 return fail(Status::ExpectationFailed, n,
                             "expected " + words[2] + " " + words[3] + " " + std::string(expected) + " within " +
                                 words[1] + " s, actual " + (v ? *v : std::string("?")));
@@ -349,11 +515,12 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
         if (argc < 1) return malformed("expect-text NAME TEXT");
         Widget* w = eng.scene().find(words[1]);
         if (!w) return fail(Status::Malformed, n, "no widget \"" + words[1] + "\"");
-        std::string expected(restAfter(line, 2));
+        std::string_view expected = restAfter(line, 2);
         std::string actual = widgetText(*w);
-        if (actual != expected)
+        if (actual != withLineBreaks(expected))
             return fail(Status::ExpectationFailed, n,
-                        "expected " + words[1] + "=\"" + expected + "\", actual \"" + actual + "\"");
+                        "expected " + words[1] + "=\"" + std::string(expected) + "\", actual \"" + oneLine(actual) +
+                            "\"");
         return Status::Ok;
     }
     if (cmd == "expect-shown") {
@@ -391,14 +558,14 @@ Status ScriptRunner::run(std::istream& in, bool interactive) {
     int n = 0;
     Status worst = Status::Ok;
     if (interactive) out_ << "> " << std::flush;
-    while (std::getline(in, line)) {
+    while (!stopped() && std::getline(in, line)) {
         ++n;
         Status s = runLine(line, interactive ? 0 : n);
         if (s != Status::Ok) {
             if (worst == Status::Ok) worst = s;
             if (options_.stopOnError) return s;
         }
-        if (app_.engine().services().quitRequested()) break;
+        if (quit_ || stopped() || app_.engine().services().quitRequested()) break;
         if (interactive) out_ << "> " << std::flush;
     }
     return interactive ? Status::Ok : worst;

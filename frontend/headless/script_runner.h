@@ -3,6 +3,7 @@
 // frame. The command set and output forms are a stable interface.
 #pragma once
 
+#include <atomic>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -25,6 +26,7 @@ struct RunnerOptions {
     bool stopOnError = true;     // scripts stop at the first failure; the console goes on
     double ioWaitLimit = 5.0;    // real seconds to wait for in-flight I/O before a frame
     double frameSeconds = 1.0 / 30;
+    const std::atomic<bool>* stop = nullptr; // set from outside (a signal): the run ends
 };
 
 class ScriptRunner {
@@ -42,6 +44,7 @@ public:
 
 private:
     Status fail(Status s, int line, const std::string& message);
+    bool stopped() const { return options_.stop && *options_.stop; }
     engine::Widget* findPressable(const std::string& name, int row, std::string* why);
     engine::Widget* findByNameOrHandler(const std::string& name, int kind);
 
@@ -50,7 +53,11 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     RunnerOptions options_;
+    bool quit_ = false; // `quit` was read
 };
+
+// The built-in commands, one line each (the `help` command).
+const char* helpText();
 
 // Splits a line into words at spaces and tabs.
 std::vector<std::string> splitWords(std::string_view line);

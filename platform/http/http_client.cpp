@@ -2,22 +2,16 @@
 
 #include "platform/text/hex.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <deque>
-#include <mutex>
 #include <unordered_map>
+
+#include "platform/http/curl_library.h"
 
 namespace platform::http {
 
 namespace {
-
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -54,15 +48,17 @@ std::string encodeForm(const Form& form) {
 struct HttpClient::Impl {
     struct Transfer {
         std::shared_ptr<RequestState> state;
+        MimePtr mime; // freed after the request that sends it
+        EasyPtr easy;
         std::string body;
         std::string postData;
-        curl_mime* mime = nullptr;
         char error[CURL_ERROR_SIZE] = {};
         bool tooLarge = false;
         size_t maxBody = 0;
     };
 
-    CURLM* multi = nullptr;
+    const CurlApi* curl = nullptr; // set with the multi handle, at the first request
+    MultiPtr multi;
     Limits limits;
     std::unordered_map<CURL*, std::unique_ptr<Transfer>> transfers;
     // Transfers curl has finished but the frame has not delivered yet.
@@ -86,27 +82,36 @@ struct HttpClient::Impl {
         return PendingReply(s);
     }
 
+    // Loads libcurl and creates the multi handle on the first request.
+    bool ensureMulti(std::string* why) {
+        if (multi) return true;
+        if (!curl) curl = curlApi(why);
+        if (!curl) return false;
+        multi.reset(curl->multi_init());
+        if (!multi) *why = "cannot create the transfer set";
+        return multi != nullptr;
+    }
+
     PendingReply begin(const std::string& url, const std::function<bool(CURL*, Transfer&)>& setup) {
-        if (!multi) return fail("http client not available");
-        CURL* easy = curl_easy_init();
-        if (!easy) return fail("cannot create a request");
+        std::string why;
+        if (!ensureMulti(&why)) return fail("http client not available: " + why);
         auto t = std::make_unique<Transfer>();
+        t->easy.reset(curl->easy_init());
+        if (!t->easy) return fail("cannot create a request");
+        CURL* easy = t->easy.get();
         t->state = std::make_shared<RequestState>();
         t->maxBody = limits.maxBodyBytes;
-        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onData);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
-        if (!setup(easy, *t) || curl_multi_add_handle(multi, easy) != CURLM_OK) {
-            if (t->mime) curl_mime_free(t->mime);
-            curl_easy_cleanup(easy);
+        curl->easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl->easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+        curl->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+        curl->easy_setopt(easy, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
+        curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onData);
+        curl->easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
+        curl->easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
+        if (!setup(easy, *t) || curl->multi_add_handle(multi.get(), easy) != CURLM_OK)
             return fail("cannot start the request");
-        }
         PendingReply reply(t->state);
         transfers.emplace(easy, std::move(t));
         // Start connecting and sending now rather than at the next frame.
@@ -118,10 +123,16 @@ struct HttpClient::Impl {
     void perform() {
         if (!multi || transfers.empty()) return;
         int running = 0;
-        curl_multi_perform(multi, &running);
+        curl->multi_perform(multi.get(), &running);
         int left = 0;
-        while (CURLMsg* m = curl_multi_info_read(multi, &left))
+        while (CURLMsg* m = curl->multi_info_read(multi.get(), &left))
             if (m->msg == CURLMSG_DONE) finished.emplace_back(m->easy_handle, m->data.result);
+    }
+
+    // Takes a transfer out of the set; its handles go with it.
+    void remove(std::unordered_map<CURL*, std::unique_ptr<Transfer>>::iterator it) {
+        curl->multi_remove_handle(multi.get(), it->first);
+        transfers.erase(it);
     }
 
     void deliver() {
@@ -134,29 +145,26 @@ struct HttpClient::Impl {
             Reply& r = t.state->reply;
             if (code == CURLE_OK) {
                 long status = 0;
-                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+                curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
                 r.ok = true;
                 r.status = static_cast<int>(status);
                 r.body = std::move(t.body);
             } else if (t.tooLarge) {
                 r.error = "response body too large";
             } else {
-                r.error = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+                r.error = t.error[0] ? std::string(t.error) : std::string(curl->easy_strerror(code));
             }
             t.state->done = true;
-            curl_multi_remove_handle(multi, easy);
-            if (t.mime) curl_mime_free(t.mime);
-            curl_easy_cleanup(easy);
-            transfers.erase(it);
+            remove(it);
         }
+    }
+
+    void poll(int timeoutMs) {
+        if (multi) curl->multi_poll(multi.get(), nullptr, 0, timeoutMs, nullptr);
     }
 };
 
-HttpClient::HttpClient(Limits limits) : impl_(std::make_unique<Impl>()) {
-    globalInit();
-    impl_->limits = limits;
-    impl_->multi = curl_multi_init();
-}
+HttpClient::HttpClient(Limits limits) : impl_(std::make_unique<Impl>()) { impl_->limits = limits; }
 
 HttpClient::~HttpClient() {
     // Give requests still in flight (the logout at quit) a brief chance to
@@ -164,52 +172,51 @@ HttpClient::~HttpClient() {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
     while (inFlight() && std::chrono::steady_clock::now() < until) {
         impl_->perform();
-        if (impl_->multi) curl_multi_poll(impl_->multi, nullptr, 0, 10, nullptr);
+        impl_->poll(10);
     }
-    for (auto& [easy, t] : impl_->transfers) {
-        curl_multi_remove_handle(impl_->multi, easy);
-        if (t->mime) curl_mime_free(t->mime);
-        curl_easy_cleanup(easy);
-        t->state->reply.error = "client closed";
-        t->state->done = true;
+    while (!impl_->transfers.empty()) {
+        auto it = impl_->transfers.begin();
+        it->second->state->reply.error = "client closed";
+        it->second->state->done = true;
+        impl_->remove(it);
     }
-    impl_->transfers.clear();
-    if (impl_->multi) curl_multi_cleanup(impl_->multi);
 }
 
 PendingReply HttpClient::post(const std::string& url, const Form& form) {
     std::string body = encodeForm(form);
     return impl_->begin(url, [&](CURL* easy, Impl::Transfer& t) {
+        const CurlApi& c = *impl_->curl;
         t.postData = std::move(body);
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postData.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t.postData.data());
+        c.easy_setopt(easy, CURLOPT_POST, 1L);
+        c.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postData.size()));
+        c.easy_setopt(easy, CURLOPT_POSTFIELDS, t.postData.data());
         return true;
     });
 }
 
 PendingReply HttpClient::postMultipart(const std::string& url, const Form& fields, FilePart file) {
     return impl_->begin(url, [&](CURL* easy, Impl::Transfer& t) {
-        t.mime = curl_mime_init(easy);
+        const CurlApi& c = *impl_->curl;
+        t.mime.reset(c.mime_init(easy));
         if (!t.mime) return false;
         for (const auto& f : fields) {
-            curl_mimepart* p = curl_mime_addpart(t.mime);
-            curl_mime_name(p, f.name.c_str());
-            curl_mime_data(p, f.value.data(), f.value.size());
+            curl_mimepart* p = c.mime_addpart(t.mime.get());
+            c.mime_name(p, f.name.c_str());
+            c.mime_data(p, f.value.data(), f.value.size());
         }
-        curl_mimepart* p = curl_mime_addpart(t.mime);
-        curl_mime_name(p, file.fieldName.c_str());
-        curl_mime_filename(p, file.fileName.c_str());
-        curl_mime_type(p, file.contentType.c_str());
-        curl_mime_data(p, file.bytes.data(), file.bytes.size()); // copied by curl
-        curl_easy_setopt(easy, CURLOPT_MIMEPOST, t.mime);
+        curl_mimepart* p = c.mime_addpart(t.mime.get());
+        c.mime_name(p, file.fieldName.c_str());
+        c.mime_filename(p, file.fileName.c_str());
+        c.mime_type(p, file.contentType.c_str());
+        c.mime_data(p, file.bytes.data(), file.bytes.size()); // copied by curl
+        c.easy_setopt(easy, CURLOPT_MIMEPOST, t.mime.get());
         return true;
     });
 }
 
 PendingReply HttpClient::get(const std::string& url) {
-    return impl_->begin(url, [](CURL* easy, Impl::Transfer&) {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    return impl_->begin(url, [this](CURL* easy, Impl::Transfer&) {
+        impl_->curl->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         return true;
     });
 }
@@ -219,9 +226,8 @@ size_t HttpClient::pending() const { return impl_->transfers.size(); }
 void HttpClient::closeIdleConnections(double waitSeconds) {
     if (waitSeconds > 0) waitForProgress(waitSeconds);
     poll();
-    if (!impl_->multi || !impl_->transfers.empty()) return;
-    curl_multi_cleanup(impl_->multi);
-    impl_->multi = curl_multi_init();
+    // The next request creates a fresh multi handle.
+    if (impl_->transfers.empty()) impl_->multi.reset();
 }
 
 void HttpClient::poll() {
@@ -242,8 +248,7 @@ void HttpClient::waitForProgress(double seconds) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                           std::chrono::steady_clock::now());
         if (left.count() <= 0) return;
-        curl_multi_poll(impl_->multi, nullptr, 0, static_cast<int>(std::min<long long>(left.count(), 1000)),
-                        nullptr);
+        impl_->poll(static_cast<int>(std::min<long long>(left.count(), 1000)));
     }
 }
 
