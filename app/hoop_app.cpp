@@ -10,6 +10,7 @@
 #include "app/lists/shop_list_adapter.h"
 #include "app/lists/tips_ann_list_adapter.h"
 #include "app/vn_core.h"
+#include "server/server_client.h"
 #include "device/vn_ble_core.h"
 #include "modes/vn_mode_singleplayer.h"
 #include "modes/vn_sfx_music.h"
@@ -60,8 +61,8 @@ HoopApp::HoopApp(engine::Clock& clock, HoopAppOptions options)
 
     // Scene order: the order of every phase of a frame.
     core_ = &engine_.addComponent<vn_core>(options_.config);
-    if (peers_) peers_->setBeforeStop([this] { core_->Http().closeIdleConnections(1.0); });
-    core_->RegisterServerOperations(engine_.commands());
+    if (peers_) peers_->setBeforeStop([this] { core_->server().Http().closeIdleConnections(1.0); });
+    core_->server().RegisterServerOperations(engine_.commands());
     engine_.addComponent<vn_mode_multiplayer>();
     engine_.addComponent<vn_sfx_music>();
     {

@@ -5,6 +5,7 @@
 #include "device/vn_ble_core.h"
 #include "modes/vn_sfx_music.h"
 #include "multiplayer/net_core_work.h"
+#include "server/server_client.h"
 #include "server/vn_push_onesignal.h"
 #include "engine/engine.h"
 #include "platform/text/invariant_number.h"
@@ -38,10 +39,12 @@ std::string ShortenName(const std::string& sIn, size_t units) {
     return platform::text::unitPrefix(sIn, units) + "~";
 }
 
-vn_core::vn_core(AppConfig config) : config_(std::move(config)) {
+vn_core::vn_core(AppConfig config) : config_(std::move(config)), server_(std::make_unique<ServerClient>(*this)) {
     g_str_Key = config_.requestKey;
     applyConfig();
 }
+
+vn_core::~vn_core() = default;
 
 void vn_core::applyConfig() {
     // Values that come with the scene or the build.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ namespace platform::http {
 class HttpClient;
 }  // namespace platform::http
 
+class ServerClient;
 class vn_ble_core;
 class NetCoreWork;
 class Vn_push_onesignal;
@@ -80,6 +82,7 @@ public:
     static constexpr int kShopItems = 2;
 
     explicit vn_core(AppConfig config = {});
+    ~vn_core() override;
 
     std::string_view typeName() const override { return "vn_core"; }
     void Bind(engine::SceneBinder& b) override;
@@ -106,9 +109,8 @@ public:
     void Game_Load();
     void Game_Save();
 
-    // The web server's client operations (Get_... and Post_...), the request
-    // dispatcher and the server-time helpers, defined under server/.
-#include "server/vn_core_server_ops.inc"
+    // The web server's client: requests, the queue's dispatcher, server time.
+    ServerClient& server() const { return *server_; }
     // The play modes' members: pause controls, main-menu entries, announcer.
 #include "modes/vn_core_modes_ops.inc"
 
@@ -253,6 +255,7 @@ private:
     Vn_push_onesignal* push_ = nullptr;
 
     AppConfig config_;
+    std::unique_ptr<ServerClient> server_;
 };
 
 // A name longer than `units` UTF-16 units becomes its first `units` units and "~".

@@ -4,6 +4,7 @@
 // the app is paused, resumed or quits.
 #include "app/local_ip.h"
 #include "app/vn_core.h"
+#include "server/server_client.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
 #include "multiplayer/net_core_work.h"
@@ -66,11 +67,11 @@ void vn_core::Update() {
     // 7. One-frame requests.
     if (g_b_Req_Registering) {
         g_b_Req_Registering = false;
-        engine().StartCoroutine(Post_Register());
+        engine().StartCoroutine(server().Post_Register());
     }
     if (g_b_Req_Reg_Update) {
         g_b_Req_Reg_Update = false;
-        engine().StartCoroutine(Post_Register_Update());
+        engine().StartCoroutine(server().Post_Register_Update());
     }
     if (g_b_Req_sFactr_Info_Update) {
         g_b_Req_sFactr_Info_Update = false;
@@ -163,7 +164,7 @@ void vn_core::Period_Update() {
     g_ACH_f_onlineTime_sec += deltaTime;
     g_f_Time2PeriodUpdate += deltaTime;
     if (g_f_Time2PeriodUpdate > 5) {
-        engine().StartCoroutine(Post_UpdateTime());
+        engine().StartCoroutine(server().Post_UpdateTime());
         if (!shown(gobj_panel_achievement)) engine().StartCoroutine(Get_OfflineWin_Data());
         if (shown(gobj_panel_mp_joinroom_roomlist)) engine().StartCoroutine(Get_VRoom());
         g_f_Time2PeriodUpdate = 0;
@@ -214,7 +215,7 @@ void vn_core::LateUpdate() {
         deltaTime = static_cast<float>(ms * 0.001) - m_totalAccumulatedTime;
         m_totalAccumulatedTime += deltaTime;
     }
-    Send2Server();
+    server().Send2Server();
 }
 
 void vn_core::OnApplicationPause(bool paused) {
@@ -222,5 +223,5 @@ void vn_core::OnApplicationPause(bool paused) {
 }
 
 void vn_core::OnApplicationQuit() {
-    if (units(g_str_GID) > 3) engine().StartCoroutine(Post_Logout());
+    if (units(g_str_GID) > 3) engine().StartCoroutine(server().Post_Logout());
 }

@@ -4,6 +4,7 @@
 #include "app/account/account_rules.h"
 #include "app/account/form_widgets.h"
 #include "app/vn_core.h"
+#include "server/server_client.h"
 #include "engine/engine.h"
 #include "platform/text/text_units.h"
 
@@ -163,7 +164,7 @@ void vn_core::Reg_Info_Update() {
     if (g_n_UserInfoType == 1)
         g_b_Req_Reg_Update = true;
     else
-        engine().StartCoroutine(Post_Register());
+        engine().StartCoroutine(server().Post_Register());
 }
 
 // No password or e-mail: the verified number stands for them.

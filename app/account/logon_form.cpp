@@ -2,6 +2,7 @@
 #include "app/account/account_rules.h"
 #include "app/account/form_widgets.h"
 #include "app/vn_core.h"
+#include "server/server_client.h"
 #include "engine/engine.h"
 
 void vn_core::onLogon_Go() {
@@ -18,7 +19,7 @@ void vn_core::onLogon_Go() {
                             account::checkPassword(g_str_Password, account::Form::Logon),
                             account::kPasswordLabel))
         return;
-    engine().StartCoroutine(Post_Login());
+    engine().StartCoroutine(server().Post_Login());
 }
 
 void vn_core::Login_Reset() {

@@ -2,6 +2,7 @@
 // exit; and the ways out of the network-lost and hoop-lost panels, which log
 // out too.
 #include "app/vn_core.h"
+#include "server/server_client.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
 #include "modes/vn_sfx_music.h"
@@ -80,7 +81,7 @@ void vn_core::Logout() {
     g_nCountDownStage = 999;
     g_f_Time = 0;
     // 2. The logout post reads the player id now, before it is cleared.
-    engine().StartCoroutine(Post_Logout());
+    engine().StartCoroutine(server().Post_Logout());
     // 3. No game, no music.
     g_n_GameMode = -1;
     if (auto* sfx = engine().component<vn_sfx_music>()) {
@@ -109,7 +110,7 @@ void vn_core::ForgetAccountExtras() {
 void vn_core::onClick_NETDIS_Quit() {
     // The extra logout post starts while the player id is still known: a
     // logout without it would leave the account "in use" on the server.
-    engine().StartCoroutine(Post_Logout());
+    engine().StartCoroutine(server().Post_Logout());
     gobj_panel_network_broken->SetActive(false);
     engine().time().timeScale = 1;
     if (auto* sfx = engine().component<vn_sfx_music>()) sfx->g_nReqPlay_Music_static = 0;

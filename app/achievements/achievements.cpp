@@ -2,6 +2,7 @@
 // every form of ACH_Trigger.
 #include "app/achievements/ach_rules.h"
 #include "app/vn_core.h"
+#include "server/server_client.h"
 #include "engine/engine.h"
 
 namespace {
@@ -73,7 +74,7 @@ void vn_core::ACH_SET_ALL_Value(const std::string& sIn) {
 
 void vn_core::ACH_Trigger(int nType0, int nType1, int nPass) {
     if (!recordOnce(*this, nullptr, nullptr, nullptr, nullptr, nType0, nType1, nPass)) return;
-    engine().StartCoroutine(Post_Achieve(nType0, nType1, nPass));
+    engine().StartCoroutine(server().Post_Achieve(nType0, nType1, nPass));
 }
 
 void vn_core::ACH_Trigger_Queued(engine::Image* imgMedal, engine::Text* iLabDesc, engine::Widget* imgFB,

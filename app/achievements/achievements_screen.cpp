@@ -2,6 +2,7 @@
 // a result screen; the achievement list tab and the player profile tab.
 #include "app/achievements/ach_rules.h"
 #include "app/vn_core.h"
+#include "server/server_client.h"
 #include "engine/engine.h"
 
 namespace {
@@ -32,7 +33,7 @@ void vn_core::onClick_pgMain_ACH() {
     PlayClickSound();
     g_n_GameMode = -1;
     g_lis_AchieveDone.clear();
-    engine().StartCoroutine(Get_Achieve(false, 0, g_str_GID));
+    engine().StartCoroutine(server().Get_Achieve(false, 0, g_str_GID));
 }
 
 void vn_core::onClick_GRes_Ach() {
@@ -41,7 +42,7 @@ void vn_core::onClick_GRes_Ach() {
     if (const char* view = achievementsViewOf(g_str_Menu_Cur)) g_str_Menu_Cur = view;
     PlayClickSound();
     ShowAchievementListTab();
-    engine().StartCoroutine(Get_Achieve(false, 0, g_str_GID));
+    engine().StartCoroutine(server().Get_Achieve(false, 0, g_str_GID));
 }
 
 void vn_core::ShowAchievementListTab() { showProfileWidgets(*this, false); }
