@@ -3,6 +3,7 @@
 // Also the return button's back rule, the pop-ups and the home page's entry
 // buttons.
 #include "app/nav/screen_table.h"
+#include "app/account/account_screens.h"
 #include "app/vn_core.h"
 #include "engine/engine.h"
 #include "modes/vn_sfx_music.h"
@@ -114,7 +115,7 @@ void vn_core::buildScreen(const std::string& code) {
         g_n_GameMode = -1;
         if (g_b_sfactr_NewUser) {
             gobj_panel_create_account->SetActive(true);
-            PrepareAccountFormForVerifiedUser();
+            account_->PrepareAccountFormForVerifiedUser();
         }
         break;
     case Extra::MainMenuRank:
@@ -170,7 +171,7 @@ void vn_core::onClick_PopUp_SetPage() {
     bool open = gobj_panel_setting->shown();
     gobj_panel_setting->SetActive(!open);
     engine().time().timeScale = open ? 1.0f : 0.0f;
-    RefreshSettingsPage();
+    account_->RefreshSettingsPage();
 }
 
 void vn_core::onHome_BtnLogon() {
@@ -184,7 +185,7 @@ void vn_core::onClick_pgHM_Reg() {
     Reset_Value();
     g_n_UserInfoType = 0;
     engine().time().timeScale = 1;
-    PrepareAccountFormForRegistration();
+    account_->PrepareAccountFormForRegistration();
     g_str_Menu_Cur = "2";
 }
 
@@ -207,6 +208,7 @@ void vn_core::RegisterHandlers(engine::Handlers& h) {
     on("onClick_Set_About", &vn_core::onClick_Set_About);
     on("onClick_pgAbout_Quit", &vn_core::onClick_pgAbout_Quit);
     on("onClick_pgAbout_Web", &vn_core::onClick_pgAbout_Web);
+    account_->RegisterHandlers(h);
     RegisterScreenHandlers(h);
     RegisterModeHandlers(h);
 }

@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include "app/account/account_screens.h"
+
 #include "device/vn_ble_core.h"
 #include "modes/vn_sfx_music.h"
 #include "multiplayer/net_core_work.h"
@@ -39,7 +41,8 @@ std::string ShortenName(const std::string& sIn, size_t units) {
     return platform::text::unitPrefix(sIn, units) + "~";
 }
 
-vn_core::vn_core(AppConfig config) : config_(std::move(config)), server_(std::make_unique<ServerClient>(*this)) {
+vn_core::vn_core(AppConfig config) : config_(std::move(config)), server_(std::make_unique<ServerClient>(*this)),
+      account_(std::make_unique<AccountScreens>(*this)) {
     g_str_Key = config_.requestKey;
     applyConfig();
 }
@@ -140,6 +143,7 @@ void vn_core::Bind(engine::SceneBinder& b) {
     BIND(pgSet_btn_BLE);
     BIND(sfactr_tex_countdown);
 #undef BIND
+    account_->Bind(b);
     BindScreens(b);
     for (int i = 0; i < 10; ++i) b.bind(pgTraining_btn_level[i], "pgTraining_btn_level_" + std::to_string(i + 1));
     ble_ = engine().component<vn_ble_core>();
@@ -229,6 +233,7 @@ void vn_core::Start() {
     pghm_tex_ver->text = "Ver. :" + g_str_Ver;
     plvnlogo_tex_ver->text = "Ver. :" + g_str_Ver;
     if (ble_) onResetDeviceCounter = [this] { ble_->ClearErrorCountForReset(); };
+    account_->Start();
     StartScreens();
 }
 

@@ -35,6 +35,7 @@ namespace platform::http {
 class HttpClient;
 }  // namespace platform::http
 
+class AccountScreens;
 class ServerClient;
 class vn_ble_core;
 class NetCoreWork;
@@ -146,9 +147,16 @@ public:
     // Operations of subsystems that are not built yet: they do nothing.
 #include "app/vn_core_pending_ops.inc"
 
-    // The account, settings and achievement screens (app/account/, app/achievements/).
-#include "app/account/vn_core_account_ops.inc"
+    // The account screens: logon, account form, settings, logout, invite.
+    AccountScreens& account() const { return *account_; }
+    // The hoop link component of the scene (null until Bind found it).
+    vn_ble_core* ble() const { return ble_; }
+
+    // The achievement screens (app/achievements/).
 #include "app/achievements/vn_core_achievement_ops.inc"
+    void BindScreens(engine::SceneBinder& b);
+    void RegisterScreenHandlers(engine::Handlers& h);
+    void StartScreens();
 
     // Panels.
     engine::Panel* gobj_panel_homepage = nullptr;
@@ -256,6 +264,7 @@ private:
 
     AppConfig config_;
     std::unique_ptr<ServerClient> server_;
+    std::unique_ptr<AccountScreens> account_;
 };
 
 // A name longer than `units` UTF-16 units becomes its first `units` units and "~".

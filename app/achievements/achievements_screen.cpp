@@ -1,6 +1,7 @@
 // The achievements screen: opened from the main menu (screen "3.4") or from
 // a result screen; the achievement list tab and the player profile tab.
 #include "app/achievements/ach_rules.h"
+#include "app/account/account_screens.h"
 #include "app/vn_core.h"
 #include "server/server_client.h"
 #include "engine/engine.h"
@@ -51,12 +52,12 @@ void vn_core::onClick_pgAch_SelProfile() {
     showProfileWidgets(*this, true);
     engine().StartCoroutine(Get_OfflineWin());
     ACH_Profile_Update();
-    ShowOwnPicture(pgAch_img_ProfilePic);
+    account().ShowOwnPicture(pgAch_img_ProfilePic);
 }
 
 void vn_core::ACH_Profile_Update() {
     // Mobile-number and Twitter logons refresh the picture with the texts.
-    if (g_n_LogonType == 10 || g_n_LogonType == 3) ShowOwnPicture(pgAch_img_ProfilePic);
+    if (g_n_LogonType == 10 || g_n_LogonType == 3) account().ShowOwnPicture(pgAch_img_ProfilePic);
     achievements::Profile p;
     p.gid = g_str_GID;
     p.shortName = ShortenName(g_str_Username);

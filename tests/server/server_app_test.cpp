@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "app/account/account_screens.h"
 #include "server/server_client.h"
 #include "platform/http/http_client.h"
 #include "server_fixture.h"
@@ -109,7 +110,7 @@ TEST(ServerApp, AHeartbeatSentJustBeforeTheLogoutDoesNotBlockTheNextLogon) {
     // Both posts are on their way at once; the server may take them in
     // either order.
     auto beat = first.eng().StartCoroutine(c.server().Post_UpdateTime());
-    c.onClick_Set_Logout();
+    c.account().onClick_Set_Logout();
     for (int i = 0; i < 100 && (first.eng().routines().running(beat) || c.server().Http().pending() > 0); ++i) {
         first.eng().waitForIo(0.05);
         first.frames(1);
