@@ -5,6 +5,7 @@
 #include "app/nav/screen_table.h"
 #include "app/account/account_screens.h"
 #include "app/vn_core.h"
+#include "app/achievements/achievement_screens.h"
 #include "engine/engine.h"
 #include "modes/vn_sfx_music.h"
 #include "multiplayer/net_core_work.h"
@@ -135,7 +136,7 @@ void vn_core::buildScreen(const std::string& code) {
     case Extra::VirtualMatch: g_n_GameMode = 35; break;
     case Extra::OfflineGame: setPictureRankText("\nWorld Ranking: "); break;
     case Extra::ChallengeResultNoRematch: pgChallRes_btn_reChall->SetActive(false); break;
-    case Extra::Achievements: ShowAchievementListTab(); break;
+    case Extra::Achievements: achievements_->ShowAchievementListTab(); break;
     case Extra::Tips: gobj_panel_panel_picture_rank->SetActive(false); break;
     case Extra::LadderMenu:
         gobj_panel_single_game->SetActive(false);
@@ -209,7 +210,7 @@ void vn_core::RegisterHandlers(engine::Handlers& h) {
     on("onClick_pgAbout_Quit", &vn_core::onClick_pgAbout_Quit);
     on("onClick_pgAbout_Web", &vn_core::onClick_pgAbout_Web);
     account_->RegisterHandlers(h);
-    RegisterScreenHandlers(h);
+    achievements_->RegisterHandlers(h);
     RegisterModeHandlers(h);
 }
 

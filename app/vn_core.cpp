@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include "app/account/account_screens.h"
+#include "app/achievements/achievement_screens.h"
 
 #include "device/vn_ble_core.h"
 #include "modes/vn_sfx_music.h"
@@ -42,7 +43,8 @@ std::string ShortenName(const std::string& sIn, size_t units) {
 }
 
 vn_core::vn_core(AppConfig config) : config_(std::move(config)), server_(std::make_unique<ServerClient>(*this)),
-      account_(std::make_unique<AccountScreens>(*this)) {
+      account_(std::make_unique<AccountScreens>(*this)),
+      achievements_(std::make_unique<AchievementScreens>(*this)) {
     g_str_Key = config_.requestKey;
     applyConfig();
 }
@@ -144,7 +146,7 @@ void vn_core::Bind(engine::SceneBinder& b) {
     BIND(sfactr_tex_countdown);
 #undef BIND
     account_->Bind(b);
-    BindScreens(b);
+    achievements_->Bind(b);
     for (int i = 0; i < 10; ++i) b.bind(pgTraining_btn_level[i], "pgTraining_btn_level_" + std::to_string(i + 1));
     ble_ = engine().component<vn_ble_core>();
     roster_ = engine().component<NetCoreWork>();
@@ -234,7 +236,7 @@ void vn_core::Start() {
     plvnlogo_tex_ver->text = "Ver. :" + g_str_Ver;
     if (ble_) onResetDeviceCounter = [this] { ble_->ClearErrorCountForReset(); };
     account_->Start();
-    StartScreens();
+    achievements_->Start();
 }
 
 void vn_core::BuildTrainingLevels() {

@@ -36,6 +36,7 @@ class HttpClient;
 }  // namespace platform::http
 
 class AccountScreens;
+class AchievementScreens;
 class ServerClient;
 class vn_ble_core;
 class NetCoreWork;
@@ -152,11 +153,8 @@ public:
     // The hoop link component of the scene (null until Bind found it).
     vn_ble_core* ble() const { return ble_; }
 
-    // The achievement screens (app/achievements/).
-#include "app/achievements/vn_core_achievement_ops.inc"
-    void BindScreens(engine::SceneBinder& b);
-    void RegisterScreenHandlers(engine::Handlers& h);
-    void StartScreens();
+    // The achievements: counters' value string, trigger rule, screen.
+    AchievementScreens& achievements() const { return *achievements_; }
 
     // Panels.
     engine::Panel* gobj_panel_homepage = nullptr;
@@ -265,6 +263,7 @@ private:
     AppConfig config_;
     std::unique_ptr<ServerClient> server_;
     std::unique_ptr<AccountScreens> account_;
+    std::unique_ptr<AchievementScreens> achievements_;
 };
 
 // A name longer than `units` UTF-16 units becomes its first `units` units and "~".

@@ -4,6 +4,7 @@
 // the app is paused, resumed or quits.
 #include "app/local_ip.h"
 #include "app/vn_core.h"
+#include "app/achievements/achievement_screens.h"
 #include "server/server_client.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
@@ -80,11 +81,11 @@ void vn_core::Update() {
     // 8. First logon achievements once the earned list is in.
     if (g_n_GetAchieveDone == 1) {
         g_n_GetAchieveDone = 2;
-        ACH_Trigger(1, 0, 1);
+        achievements().ACH_Trigger(1, 0, 1);
         auto* fb = engine().component<qel_fb_work>();
         auto* tt = engine().component<qel_tt_work>();
-        if (fb && fb->g_n_login == 50) ACH_Trigger(12, 0, 1);
-        if (tt && tt->g_n_login == 50) ACH_Trigger(12, 1, 1);
+        if (fb && fb->g_n_login == 50) achievements().ACH_Trigger(12, 0, 1);
+        if (tt && tt->g_n_login == 50) achievements().ACH_Trigger(12, 1, 1);
     }
     // 9. The roster's copy of the game mode.
     if (roster_) roster_->g_n_GameMode = g_n_GameMode;
@@ -177,9 +178,9 @@ void vn_core::Period_Update() {
     float hours = g_ACH_f_onlineTime_sec / 60.0f / 60.0f;
     if (hours != g_ACH_f_onlineTime_hour) {
         g_ACH_f_onlineTime_hour = hours;
-        if (hours >= 10) ACH_Trigger(9, 0, 1);
-        if (hours >= 100) ACH_Trigger(9, 1, 1);
-        if (hours >= 1000) ACH_Trigger(9, 2, 1);
+        if (hours >= 10) achievements().ACH_Trigger(9, 0, 1);
+        if (hours >= 100) achievements().ACH_Trigger(9, 1, 1);
+        if (hours >= 1000) achievements().ACH_Trigger(9, 2, 1);
     }
 }
 

@@ -1,6 +1,7 @@
 // The single-player controller's requests to the hoop link's one-slot
 // display requests, the sound player's request fields and the shell's
 // achievements, and its score announcer.
+#include "app/achievements/achievement_screens.h"
 #include "app/vn_core.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
@@ -43,11 +44,11 @@ void vn_mode_singleplayer::achieveMilestones(int value, std::initializer_list<Mi
 
 void vn_mode_singleplayer::ACH_Trigger(engine::Image* imgMedal, engine::Text* iLabDesc, engine::Widget* imgFB,
                                        engine::Widget* imgTT, int nType0, int nType1, int nPass) {
-    core_->ACH_Trigger_Queued(imgMedal, iLabDesc, imgFB, imgTT, nType0, nType1, nPass);
+    core_->achievements().ACH_Trigger_Queued(imgMedal, iLabDesc, imgFB, imgTT, nType0, nType1, nPass);
 }
 
 void vn_mode_singleplayer::ACH_Trigger_woGObj(int nType0, int nType1, int nPass) {
-    core_->ACH_Trigger_Queued(nullptr, nullptr, nullptr, nullptr, nType0, nType1, nPass);
+    core_->achievements().ACH_Trigger_Queued(nullptr, nullptr, nullptr, nullptr, nType0, nType1, nPass);
 }
 
 // The announcer state is vn_core's, so both copies are one: the shell's.

@@ -2,6 +2,7 @@
 // the heartbeat and the Twitter account check.
 #include <algorithm>
 
+#include "app/achievements/achievement_screens.h"
 #include "modes/vn_mode_singleplayer.h"
 #include "server/qel_tt_work.h"
 #include "server/server_calls.h"
@@ -220,7 +221,7 @@ engine::Routine ServerClient::Post_UpdateTime() {
     const std::string olRoomId;
     const std::string olStatus;
     Form form{{"GID", gid},
-              {"ACH_Data", core_.ACH_GET_ALL_Value()},
+              {"ACH_Data", core_.achievements().ACH_GET_ALL_Value()},
               {"nSpecType0", core_.g_b_AI_RUN ? "1" : "0"},
               {"nSpecType1", core_.g_str_AI_ID},
               {"OL_Server", std::to_string(olServer)},
@@ -247,9 +248,9 @@ engine::Routine ServerClient::Post_UpdateTime() {
         core_.g_n_LastOnlineDate = day;
         if (old != 0 && static_cast<int64_t>(day) - old == 1) {
             core_.g_n_Acc_OnlineDay += 1;
-            if (core_.g_n_Acc_OnlineDay >= 2) core_.ACH_Trigger(10, 0, 1);
-            if (core_.g_n_Acc_OnlineDay >= 7) core_.ACH_Trigger(10, 1, 1);
-            if (core_.g_n_Acc_OnlineDay >= 30) core_.ACH_Trigger(10, 2, 1);
+            if (core_.g_n_Acc_OnlineDay >= 2) core_.achievements().ACH_Trigger(10, 0, 1);
+            if (core_.g_n_Acc_OnlineDay >= 7) core_.achievements().ACH_Trigger(10, 1, 1);
+            if (core_.g_n_Acc_OnlineDay >= 30) core_.achievements().ACH_Trigger(10, 2, 1);
         } else if (day != old) {
             core_.g_n_Acc_OnlineDay = 0;
         }
@@ -290,7 +291,7 @@ engine::Routine ServerClient::Post_TT() {
         core_.g_n_Ann_Sec = *r.integer(12);
         core_.g_n_Score_Challenge_Last = *r.integer(17);
         core_.g_n_Score_Challenge_Highest = *r.integer(18);
-        core_.ACH_SET_ALL_Value(r.text(9));
+        core_.achievements().ACH_SET_ALL_Value(r.text(9));
         if (auto* mode = core_.engine().component<vn_mode_singleplayer>()) mode->Set_Training_Data(r.text(10));
 
         core_.g_str_Username = name;

@@ -5,7 +5,6 @@
 #include "app/account/account_screens.h"
 #include "app/vn_core.h"
 #include "engine/engine.h"
-#include "platform/text/invariant_number.h"
 
 void AccountScreens::Bind(engine::SceneBinder& b) {
 #define BIND(w) b.bind(w, #w)
@@ -114,53 +113,4 @@ void AccountScreens::Start() {
     });
     // The day options follow the month the scene starts with.
     onVChg_Acc_Month();
-}
-
-// The achievement screen's wiring (its own class comes next).
-void vn_core::BindScreens(engine::SceneBinder& b) {
-#define BIND(w) b.bind(w, #w)
-    BIND(pgAch_btn_SelAch);
-    BIND(pgAch_btn_SelProfile);
-    BIND(pgAch_img_ProfilePic);
-    BIND(pgAch_tex_ProfileTitle);
-    BIND(pgAch_tex_ProfileDetail);
-    BIND(pgAch_list);
-#undef BIND
-}
-
-void vn_core::RegisterScreenHandlers(engine::Handlers& h) {
-    auto on = [&](const char* name, void (vn_core::*fn)()) {
-        h.add(name, [this, fn](const engine::Event&) { (this->*fn)(); });
-    };
-    // Achievements.
-    on("onClick_pgMain_ACH", &vn_core::onClick_pgMain_ACH);
-    on("onClick_GRes_Ach", &vn_core::onClick_GRes_Ach);
-    on("onClick_pgAch_SelAch", &vn_core::onClick_pgAch_SelAch);
-    on("onClick_pgAch_SelProfile", &vn_core::onClick_pgAch_SelProfile);
-}
-
-void vn_core::StartScreens() {
-    auto& cmds = engine().commands();
-    cmds.addOperation("vn_core.ACH_Profile_Update", [this] { ACH_Profile_Update(); });
-    // expect-ach-row INDEX shown|hidden: the medal of a row of the achievement list.
-    cmds.add("expect-ach-row", [this](engine::CommandContext& ctx) {
-        auto index = ctx.args.size() == 2 ? platform::text::parseIntStrict(ctx.args[0]) : std::nullopt;
-        if (!index || (ctx.args[1] != "shown" && ctx.args[1] != "hidden")) {
-            ctx.err << "usage: expect-ach-row INDEX shown|hidden\n";
-            return 2;
-        }
-        engine::Widget* row = pgAch_list->RowFor(*index);
-        auto* award = row ? row->childAs<engine::Image>("AwardPic") : nullptr;
-        if (!award) {
-            ctx.err << "the achievement list has no row " << *index << "\n";
-            return 2;
-        }
-        bool want = ctx.args[1] == "shown";
-        if (award->activeSelf() != want) {
-            ctx.err << "expected achievement row " << *index << " medal " << ctx.args[1] << ", actual "
-                    << (award->activeSelf() ? "shown" : "hidden") << "\n";
-            return 1;
-        }
-        return 0;
-    });
 }
