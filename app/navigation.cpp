@@ -6,6 +6,7 @@
 #include "app/account/account_screens.h"
 #include "app/vn_core.h"
 #include "app/achievements/achievement_screens.h"
+#include "app/game_controls.h"
 #include "engine/engine.h"
 #include "modes/vn_sfx_music.h"
 #include "multiplayer/net_core_work.h"
@@ -211,7 +212,7 @@ void vn_core::RegisterHandlers(engine::Handlers& h) {
     on("onClick_pgAbout_Web", &vn_core::onClick_pgAbout_Web);
     account_->RegisterHandlers(h);
     achievements_->RegisterHandlers(h);
-    RegisterModeHandlers(h);
+    gameControls_->RegisterHandlers(h);
 }
 
 void vn_core::PlayClickSound() {

@@ -4,8 +4,10 @@
 
 #include "app/account/account_screens.h"
 #include "app/achievements/achievement_screens.h"
+#include "app/game_controls.h"
 
 #include "device/vn_ble_core.h"
+#include "modes/score_announcer.h"
 #include "modes/vn_sfx_music.h"
 #include "multiplayer/net_core_work.h"
 #include "server/server_client.h"
@@ -44,7 +46,9 @@ std::string ShortenName(const std::string& sIn, size_t units) {
 
 vn_core::vn_core(AppConfig config) : config_(std::move(config)), server_(std::make_unique<ServerClient>(*this)),
       account_(std::make_unique<AccountScreens>(*this)),
-      achievements_(std::make_unique<AchievementScreens>(*this)) {
+      achievements_(std::make_unique<AchievementScreens>(*this)),
+      gameControls_(std::make_unique<GameControls>(*this)),
+      announcer_(std::make_unique<ScoreAnnouncer>(*this)) {
     g_str_Key = config_.requestKey;
     applyConfig();
 }

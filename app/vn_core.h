@@ -37,6 +37,8 @@ class HttpClient;
 
 class AccountScreens;
 class AchievementScreens;
+class GameControls;
+class ScoreAnnouncer;
 class ServerClient;
 class vn_ble_core;
 class NetCoreWork;
@@ -113,8 +115,10 @@ public:
 
     // The web server's client: requests, the queue's dispatcher, server time.
     ServerClient& server() const { return *server_; }
-    // The play modes' members: pause controls, main-menu entries, announcer.
-#include "modes/vn_core_modes_ops.inc"
+    // The pause controls, the main menu's ways into the modes, the arcade start.
+    GameControls& gameControls() const { return *gameControls_; }
+    // The shell's score announcer (arcade and multiplayer games).
+    ScoreAnnouncer& announcer() const { return *announcer_; }
 
     const AppConfig& config() const { return config_; }
     void log(std::string_view line);
@@ -144,6 +148,8 @@ public:
     void onClick_pgAbout_Web();
     // Asks the sound player for the button click.
     void PlayClickSound();
+    // True while a game's panel shows (the pause button pauses only then).
+    bool anyGamePanelShown() const;
 
     // Operations of subsystems that are not built yet: they do nothing.
 #include "app/vn_core_pending_ops.inc"
@@ -249,7 +255,6 @@ private:
     void applyConfig();
     void buildScreen(const std::string& code);
     void showHoopStatus(bool connected);
-    bool anyGamePanelShown() const;
     void setVersionTexts();
     void setPictureRankText(const char* separator);
     float appDeltaTime() const { return deltaTime; }
@@ -264,6 +269,8 @@ private:
     std::unique_ptr<ServerClient> server_;
     std::unique_ptr<AccountScreens> account_;
     std::unique_ptr<AchievementScreens> achievements_;
+    std::unique_ptr<GameControls> gameControls_;
+    std::unique_ptr<ScoreAnnouncer> announcer_;
 };
 
 // A name longer than `units` UTF-16 units becomes its first `units` units and "~".

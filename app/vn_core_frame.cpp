@@ -5,6 +5,7 @@
 #include "app/local_ip.h"
 #include "app/vn_core.h"
 #include "app/achievements/achievement_screens.h"
+#include "app/game_controls.h"
 #include "server/server_client.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
@@ -220,7 +221,7 @@ void vn_core::LateUpdate() {
 }
 
 void vn_core::OnApplicationPause(bool paused) {
-    if (!paused) Game_Pause();
+    if (!paused) gameControls().Game_Pause();
 }
 
 void vn_core::OnApplicationQuit() {

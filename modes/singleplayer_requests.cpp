@@ -5,6 +5,7 @@
 #include "app/vn_core.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
+#include "modes/score_announcer.h"
 #include "modes/vn_mode_singleplayer.h"
 #include "modes/vn_sfx_music.h"
 
@@ -53,7 +54,7 @@ void vn_mode_singleplayer::ACH_Trigger_woGObj(int nType0, int nType1, int nPass)
 
 // The announcer state is vn_core's, so both copies are one: the shell's.
 int vn_mode_singleplayer::PlayVoice_Score(int nPlayerScore, float fRemainTime) {
-    return core_->PlayVoice_Score(nPlayerScore, fRemainTime);
+    return core_->announcer().PlayVoice_Score(nPlayerScore, fRemainTime);
 }
 
-void vn_mode_singleplayer::PlayVoice_Score_Reset() { core_->PlayVoice_Score_Reset(); }
+void vn_mode_singleplayer::PlayVoice_Score_Reset() { core_->announcer().PlayVoice_Score_Reset(); }
