@@ -17,12 +17,12 @@ constexpr float kReturnAfter = 30.0f; // the results go back to the mode menu by
 
 // ---- the step machine ------------------------------------------------------------
 
-void vn_mode_singleplayer::runSteps(const GameSteps& g) {
+void vn_mode_singleplayer::runSteps(PlayMode& mode) {
     int& step = core_->g_nCountDownStage;
     switch (step) {
-    case 0: (this->*g.prepare)(); break;
+    case 0: mode.prepare(); break;
     case 777:
-        if (waited(1.5f)) afterReady(g.secondReady);
+        if (waited(1.5f)) afterReady(mode.secondReady());
         break;
     case 888:
         if (waited(1.5f)) toCountDown();
@@ -31,19 +31,21 @@ void vn_mode_singleplayer::runSteps(const GameSteps& g) {
     case 2:
     case 3:
     case 4:
-    case 5: countDown(g.hoopTimeAtPlay); break;
-    case 6: (this->*g.startPlay)(); break;
-    case 99: (this->*g.play)(); break;
+    case 5: countDown(mode.hoopTimeAtPlay()); break;
+    case 6: mode.startPlay(); break;
+    case 99: mode.play(); break;
     case 280: nextStage(); break;
-    case 290: (this->*g.timeUpWait)(); break;
+    case 290: mode.timeUpWait(); break;
     case 300:
-        if (waited(2.0f)) (this->*g.results)();
+        if (waited(2.0f)) mode.results();
         break;
-    case 310: (this->*g.resultsReturn)(); break;
+    case 310: mode.resultsReturn(); break;
     default: break; // 320 and -1: the game is over
     }
-    if (step == 99) (this->*g.shots)();
+    if (step == 99) mode.shots();
 }
+
+void PlayMode::timeUpWait() { sp_.timeUpWait(); }
 
 void vn_mode_singleplayer::nextStage() {
     if (frameStep() <= 0) return;
