@@ -4,6 +4,7 @@
 #include "app/game_controls.h"
 
 #include "app/vn_core.h"
+#include "app/pending_operations.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
 #include "modes/vn_mode_singleplayer.h"
@@ -81,13 +82,13 @@ void GameControls::onClick_Pause_Stop() {
     for (auto& row : kStopTo)
         if (row.from == from) core_.g_str_Menu_Cur = std::string(row.to);
     if (from == "3.20.2.0" || from == "3.20.2.1") {
-        core_.engine().StartCoroutine(core_.Get_Rank_Ladder(core_.pgRankLadder_DP_Mode->value == 1 ? "SINGLEBALL" : "ARCADE"));
+        core_.engine().StartCoroutine(core_.pending().Get_Rank_Ladder(core_.pgRankLadder_DP_Mode->value == 1 ? "SINGLEBALL" : "ARCADE"));
     } else if (from == "3.1.1.0") {
         if (core_.g_n_GameMode == 35) {
             core_.g_str_Menu_Cur = "3.1";
             if (auto* photon = core_.engine().component<PhotonCore>()) photon->LeaveRoom();
         } else {
-            core_.Send2All_Back2ChatRoom_UnfinishedGame();
+            core_.pending().Send2All_Back2ChatRoom_UnfinishedGame();
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "app/vn_core.h"
 #include "app/achievements/achievement_screens.h"
 #include "app/game_controls.h"
+#include "app/pending_operations.h"
 #include "engine/engine.h"
 #include "modes/vn_sfx_music.h"
 #include "multiplayer/net_core_work.h"
@@ -163,7 +164,7 @@ void vn_core::btn_return() {
         break;
     case E::LadderRanking:
         g_lis_DatRank.clear();
-        engine().StartCoroutine(Get_Rank_Ladder(pgRankLadder_DP_Mode->value == 0 ? "ARCADE" : "SINGLEBALL"));
+        engine().StartCoroutine(pending().Get_Rank_Ladder(pgRankLadder_DP_Mode->value == 0 ? "ARCADE" : "SINGLEBALL"));
         break;
     }
     g_str_Menu_Cur = std::string(rule->to);

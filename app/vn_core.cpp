@@ -5,6 +5,7 @@
 #include "app/account/account_screens.h"
 #include "app/achievements/achievement_screens.h"
 #include "app/game_controls.h"
+#include "app/pending_operations.h"
 
 #include "device/vn_ble_core.h"
 #include "modes/score_announcer.h"
@@ -48,7 +49,8 @@ vn_core::vn_core(AppConfig config) : config_(std::move(config)), server_(std::ma
       account_(std::make_unique<AccountScreens>(*this)),
       achievements_(std::make_unique<AchievementScreens>(*this)),
       gameControls_(std::make_unique<GameControls>(*this)),
-      announcer_(std::make_unique<ScoreAnnouncer>(*this)) {
+      announcer_(std::make_unique<ScoreAnnouncer>(*this)),
+      pending_(std::make_unique<PendingOperations>()) {
     g_str_Key = config_.requestKey;
     applyConfig();
 }

@@ -38,6 +38,7 @@ class HttpClient;
 class AccountScreens;
 class AchievementScreens;
 class GameControls;
+class PendingOperations;
 class ScoreAnnouncer;
 class ServerClient;
 class vn_ble_core;
@@ -152,7 +153,7 @@ public:
     bool anyGamePanelShown() const;
 
     // Operations of subsystems that are not built yet: they do nothing.
-#include "app/vn_core_pending_ops.inc"
+    PendingOperations& pending() const { return *pending_; }
 
     // The account screens: logon, account form, settings, logout, invite.
     AccountScreens& account() const { return *account_; }
@@ -271,6 +272,7 @@ private:
     std::unique_ptr<AchievementScreens> achievements_;
     std::unique_ptr<GameControls> gameControls_;
     std::unique_ptr<ScoreAnnouncer> announcer_;
+    std::unique_ptr<PendingOperations> pending_;
 };
 
 // A name longer than `units` UTF-16 units becomes its first `units` units and "~".

@@ -4,6 +4,7 @@
 // the app is paused, resumed or quits.
 #include "app/local_ip.h"
 #include "app/vn_core.h"
+#include "app/pending_operations.h"
 #include "app/achievements/achievement_screens.h"
 #include "app/game_controls.h"
 #include "server/server_client.h"
@@ -61,7 +62,7 @@ void vn_core::Update() {
     // 3. Hoop-missing text.
     if (home) pgHome_BLE->SetActive(ble.g_n_BluetoothConnect < 0);
     // 4. The AI host.
-    AI_Stage_Update();
+    pending().AI_Stage_Update();
     // 5. Home page message from the link.
     if (hmpage_tex_msg->text != ble.g_str_Msg) hmpage_tex_msg->text = ble.g_str_Msg;
     // 6.
@@ -77,7 +78,7 @@ void vn_core::Update() {
     }
     if (g_b_Req_sFactr_Info_Update) {
         g_b_Req_sFactr_Info_Update = false;
-        engine().StartCoroutine(Post_sFactr_Info_Update());
+        engine().StartCoroutine(pending().Post_sFactr_Info_Update());
     }
     // 8. First logon achievements once the earned list is in.
     if (g_n_GetAchieveDone == 1) {
@@ -92,13 +93,13 @@ void vn_core::Update() {
     if (roster_) roster_->g_n_GameMode = g_n_GameMode;
     // 10, 11, 12.
     TempKeyInput();
-    Check_TT_Login();
+    pending().Check_TT_Login();
     Period_Update();
     // 13. Notices.
     if (units(g_str_GID) > 3 && g_b_ReqGetNotice) {
         g_b_ReqGetNotice = false;
-        engine().StartCoroutine(Get_Notice());
-        engine().StartCoroutine(Get_Announce());
+        engine().StartCoroutine(pending().Get_Notice());
+        engine().StartCoroutine(pending().Get_Announce());
     }
     // 14. Home page message from the link's status.
     if (shown(gobj_panel_homepage) && hmpage_tex_msg->text != ble.g_str_MsgStatus)
@@ -145,7 +146,7 @@ void vn_core::Monitor_Connect_Status() {
         shown(gobj_panel_create_account) || shown(gobj_panel_gallery))
         return;
     if (shown(gobj_panel_network_broken)) {
-        AI_Reconnect();
+        pending().AI_Reconnect();
         return;
     }
     if (g_n_NetStatus == 1) g_f_Time2ReceiveUpdate += deltaTime;
@@ -167,14 +168,14 @@ void vn_core::Period_Update() {
     g_f_Time2PeriodUpdate += deltaTime;
     if (g_f_Time2PeriodUpdate > 5) {
         engine().StartCoroutine(server().Post_UpdateTime());
-        if (!shown(gobj_panel_achievement)) engine().StartCoroutine(Get_OfflineWin_Data());
-        if (shown(gobj_panel_mp_joinroom_roomlist)) engine().StartCoroutine(Get_VRoom());
+        if (!shown(gobj_panel_achievement)) engine().StartCoroutine(pending().Get_OfflineWin_Data());
+        if (shown(gobj_panel_mp_joinroom_roomlist)) engine().StartCoroutine(pending().Get_VRoom());
         g_f_Time2PeriodUpdate = 0;
     }
     g_f_Time2RoomInPlayingPeriodUpdate += deltaTime;
     if (g_f_Time2RoomInPlayingPeriodUpdate >= 2) {
         g_f_Time2RoomInPlayingPeriodUpdate = 0;
-        if (shown(gobj_panel_mp_joinroom_roomlist)) engine().StartCoroutine(Get_RmInPlaying());
+        if (shown(gobj_panel_mp_joinroom_roomlist)) engine().StartCoroutine(pending().Get_RmInPlaying());
     }
     float hours = g_ACH_f_onlineTime_sec / 60.0f / 60.0f;
     if (hours != g_ACH_f_onlineTime_hour) {
@@ -187,8 +188,8 @@ void vn_core::Period_Update() {
 
 void vn_core::TempKeyInput() {
     auto& s = engine().services();
-    if (s.GetKeyDown("Y")) engine().StartCoroutine(Post_CheckLadderDone());
-    if (s.GetKeyDown("G")) engine().StartCoroutine(Get_Player_Rank("AC_High", g_n_Score_Highest_A, "AC_HighTime"));
+    if (s.GetKeyDown("Y")) engine().StartCoroutine(pending().Post_CheckLadderDone());
+    if (s.GetKeyDown("G")) engine().StartCoroutine(pending().Get_Player_Rank("AC_High", g_n_Score_Highest_A, "AC_HighTime"));
     if (s.GetKeyDown("P")) g_n_VRoomAllow = 15;
     if (s.GetKeyDown("L")) g_n_VRoomAllow = 5;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/achievements/achievement_screens.h"
+#include "app/pending_operations.h"
 #include "modes/vn_mode_singleplayer.h"
 #include "server/qel_tt_work.h"
 #include "server/server_calls.h"
@@ -304,9 +305,9 @@ engine::Routine ServerClient::Post_TT() {
             tt->g_b_FollowerRequest = true;
         }
         core_.engine().StartCoroutine(Get_Achieve(true, 0, core_.g_str_GID));
-        core_.engine().StartCoroutine(core_.Get_Player_Rank("AC_High", core_.g_n_Score_Highest_A, "AC_HighTime"));
-        core_.engine().StartCoroutine(core_.Get_Notice());
-        core_.engine().StartCoroutine(core_.Get_Announce());
+        core_.engine().StartCoroutine(core_.pending().Get_Player_Rank("AC_High", core_.g_n_Score_Highest_A, "AC_HighTime"));
+        core_.engine().StartCoroutine(core_.pending().Get_Notice());
+        core_.engine().StartCoroutine(core_.pending().Get_Announce());
         core_.engine().StartCoroutine(Post_OSPID());
         core_.g_str_Menu_Cur = "3.9";
     }

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "app/vn_core.h"
+#include "app/pending_operations.h"
 #include "server/server_client.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
@@ -105,7 +106,7 @@ void ServerClient::Send2Server() {
         {"Get_Achieve",
          [](ServerClient& c, const clsDat_SData& s) { return c.Get_Achieve(s.bF0, s.nV0, s.sTex0); }},
         {"Get_Player_Rank",
-         [](ServerClient& c, const clsDat_SData& s) { return c.core().Get_Player_Rank(s.sTex0, s.nV0, s.sTex1); }},
+         [](ServerClient& c, const clsDat_SData& s) { return c.core().pending().Get_Player_Rank(s.sTex0, s.nV0, s.sTex1); }},
         {"Post_Offline_Start", nullptr},
         {"Post_Offline_End", nullptr},
         {"Get_Challenge_Info", nullptr},
@@ -113,12 +114,12 @@ void ServerClient::Send2Server() {
         {"Post_LDSB_AC", nullptr},
         {"Post_LDAC_AC_ChallengeTo", nullptr},
         {"Post_LDSB_ChallengeTo", nullptr},
-        {"Post_CheckLadderDone", [](ServerClient& c, const clsDat_SData&) { return c.core().Post_CheckLadderDone(); }},
-        {"Get_Notice", [](ServerClient& c, const clsDat_SData&) { return c.core().Get_Notice(); }},
-        {"Get_Announce", [](ServerClient& c, const clsDat_SData&) { return c.core().Get_Announce(); }},
+        {"Post_CheckLadderDone", [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Post_CheckLadderDone(); }},
+        {"Get_Notice", [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Get_Notice(); }},
+        {"Get_Announce", [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Get_Announce(); }},
         {"Post_Msg2Other", nullptr},
-        {"Get_VRoom", [](ServerClient& c, const clsDat_SData&) { return c.core().Get_VRoom(); }},
-        {"Get_RmInPlaying", [](ServerClient& c, const clsDat_SData&) { return c.core().Get_RmInPlaying(); }},
+        {"Get_VRoom", [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Get_VRoom(); }},
+        {"Get_RmInPlaying", [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Get_RmInPlaying(); }},
         {"Post_CreateOnlineRoom", nullptr},
     };
     for (auto& slot : core_.g_lis_SData) {

@@ -4,6 +4,7 @@
 #include "app/achievements/achievement_screens.h"
 #include "app/account/account_screens.h"
 #include "app/vn_core.h"
+#include "app/pending_operations.h"
 #include "server/server_client.h"
 #include "engine/engine.h"
 #include "platform/text/invariant_number.h"
@@ -52,7 +53,7 @@ void AchievementScreens::ShowAchievementListTab() { showProfileWidgets(*this, fa
 
 void AchievementScreens::onClick_pgAch_SelProfile() {
     showProfileWidgets(*this, true);
-    core_.engine().StartCoroutine(core_.Get_OfflineWin());
+    core_.engine().StartCoroutine(core_.pending().Get_OfflineWin());
     ACH_Profile_Update();
     core_.account().ShowOwnPicture(pgAch_img_ProfilePic);
 }
