@@ -4,6 +4,7 @@
 #include "app/game_controls.h"
 
 #include "app/vn_core.h"
+#include "modes/play_steps.h"
 #include "app/pending_operations.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
@@ -69,12 +70,12 @@ void GameControls::onClick_Pause_Stop() {
     core_.ble()->g_b_Shot2_Hit = false;
     core_.ble()->g_b_Req_Clear = true;
     if (auto* sfx = core_.engine().component<vn_sfx_music>()) {
-        sfx->g_nReqPlay_Music_static = 0;
+        sfx->RequestMusic(0);
         sfx->g_n_LastPlayMusicID = 0;
     }
     core_.engine().time().timeScale = 1;
     core_.gobj_panel_pause->SetActive(false);
-    core_.g_nCountDownStage = -1;
+    core_.g_nCountDownStage = play_step::kOver;
     core_.g_f_Time = 0;
     core_.ble()->SBuff_Reset();
 

@@ -225,7 +225,7 @@ void vn_core::Start() {
     // 11. Rankings; the sound player's music request and last track.
     g_lis_DatRank.clear();
     if (auto* music = engine().component<vn_sfx_music>()) {
-        music->g_nReqPlay_Music_static = 0;
+        music->RequestMusic(0);
         music->g_n_LastPlayMusicID = 0;
     }
     // 12. Training levels and the achievement catalog.

@@ -71,7 +71,7 @@ void ArcadeMode::stageEnd() {
     ++c.g_n_ArcadeStage;
     c.g_b_Last15sec = false;
     c.g_f_Time = 0;
-    c.g_nCountDownStage = 280;
+    c.g_nCountDownStage = play_step::kStageStartsOver;
     c.gobj_panel_single_readysucess->SetActive(true);
     sp_.setTimer(TwoDigits(static_cast<int>(sp_.g_fTime_Arcade)), "00");
     sp_.setProgress(1);

@@ -29,7 +29,7 @@ void vn_mode_singleplayer::musicGame() {
     sfx_->g_n_LastPlayMusicID = 1;
 }
 void vn_mode_singleplayer::musicMenu() {
-    sfx_->g_nReqPlay_Music_static = 0;
+    sfx_->RequestMusic(0);
     sfx_->g_n_LastPlayMusicID = 0;
 }
 void vn_mode_singleplayer::musicStop() { sfx_->StopMusicAll(); }

@@ -110,7 +110,7 @@ void TrainingMode::coachThrow() {
 // Step 290, without a wait: the coach's score goes to the results at once.
 void TrainingMode::timeUpWait() {
     sp_.pgChallRes_tex_scoreB->text = ThreeDigits(sp_.core_->g_n_AI_Score);
-    sp_.core_->g_nCountDownStage = 300;
+    sp_.core_->g_nCountDownStage = play_step::kResults;
     sp_.core_->g_f_Time = 0;
     sp_.ble_->SBuff_Reset();
 }
@@ -126,7 +126,7 @@ void TrainingMode::results() {
     show(c.plbtn_btn_pause, false);
     show(c.plbtn_btn_return, true);
     verdict();
-    c.g_nCountDownStage = 310;
+    c.g_nCountDownStage = play_step::kResultsReturn;
     c.g_f_Time = 0;
     c.g_str_Menu_Cur = "3.0.2.0.0";
     sp_.pgChallRes_tex_scoreA->text = ThreeDigits(c.g_n_Score_Cur);
@@ -169,13 +169,13 @@ void TrainingMode::resultsReturn() {
     auto& c = *sp_.core_;
     if (!c.gobj_panel_chall_p2p_result->shown()) {
         // The player left the results: the game is over now.
-        c.g_nCountDownStage = 320;
+        c.g_nCountDownStage = play_step::kResultsLeft;
         sp_.hoopClear();
         return;
     }
     c.g_f_TimeEndCount += sp_.frameStep();
     if (c.g_f_TimeEndCount <= kReturnAfter) return;
-    c.g_nCountDownStage = 320;
+    c.g_nCountDownStage = play_step::kResultsLeft;
     sp_.hoopClear();
     c.gobj_panel_panel_mode->SetActive(true);
     c.gobj_panel_panel_picture_rank->SetActive(false);

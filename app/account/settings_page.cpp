@@ -3,6 +3,7 @@
 // out too.
 #include "app/account/account_screens.h"
 #include "app/vn_core.h"
+#include "modes/play_steps.h"
 #include "server/server_client.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
@@ -41,7 +42,7 @@ void AccountScreens::Setting_Menu_Update() {
 void AccountScreens::onClick_Set_Snd() {
     if (core_.g_n_SoundPlayAllow == 1) {
         core_.g_n_SoundPlayAllow = 0;
-        if (auto* sfx = core_.engine().component<vn_sfx_music>()) sfx->g_nReqPlay_SFX_static = -99;
+        if (auto* sfx = core_.engine().component<vn_sfx_music>()) sfx->RequestSound(-99);
     } else {
         core_.g_n_SoundPlayAllow = 1;
     }
@@ -53,10 +54,10 @@ void AccountScreens::onClick_Set_Music() {
     auto* sfx = core_.engine().component<vn_sfx_music>();
     if (core_.g_n_MusicPlayAllow == 1) {
         core_.g_n_MusicPlayAllow = 0;
-        if (sfx) sfx->g_nReqPlay_Music_static = -99;
+        if (sfx) sfx->RequestMusic(vn_sfx_music::kStopAllMusic);
     } else {
         core_.g_n_MusicPlayAllow = 1;
-        if (sfx) sfx->g_nReqPlay_Music_static = sfx->g_n_LastPlayMusicID;
+        if (sfx) sfx->RequestMusic(sfx->g_n_LastPlayMusicID);
     }
     core_.Game_Save();
     Setting_Menu_Update();
@@ -79,14 +80,14 @@ void AccountScreens::onClick_Set_Logout() {
 void AccountScreens::Logout() {
     // 1. Nothing more for the hoop; any game stops.
     if (core_.ble()) core_.ble()->SBuff_Reset();
-    core_.g_nCountDownStage = 999;
+    core_.g_nCountDownStage = play_step::kLoggedOut;
     core_.g_f_Time = 0;
     // 2. The logout post reads the player id now, before it is cleared.
     core_.engine().StartCoroutine(core_.server().Post_Logout());
     // 3. No game, no music.
     core_.g_n_GameMode = -1;
     if (auto* sfx = core_.engine().component<vn_sfx_music>()) {
-        sfx->g_nReqPlay_Music_static = -99;
+        sfx->RequestMusic(vn_sfx_music::kStopAllMusic);
         sfx->g_n_LastPlayMusicID = 0;
     }
     // 4, 5.
@@ -114,7 +115,7 @@ void AccountScreens::onClick_NETDIS_Quit() {
     core_.engine().StartCoroutine(core_.server().Post_Logout());
     core_.gobj_panel_network_broken->SetActive(false);
     core_.engine().time().timeScale = 1;
-    if (auto* sfx = core_.engine().component<vn_sfx_music>()) sfx->g_nReqPlay_Music_static = 0;
+    if (auto* sfx = core_.engine().component<vn_sfx_music>()) sfx->RequestMusic(0);
     core_.g_str_Menu_Cur = "0";
     socialLogout(core_.engine());
     Reg_Reset();
