@@ -1,8 +1,18 @@
 // vn_core: the long-lived controller of the app shell. It owns the shared
 // state every subsystem reads and writes (navigation, identity, scores,
-// timers, counters, shared lists), the record lists, the server request
-// queue, the start-up sequence and the account reset. Other components reach
-// it through the engine (`engine().component<vn_core>()`).
+// timers, counters, shared lists; the tables of app/vn_core_fields.h), the
+// shell's panels and bars, the record lists, the server request queue, the
+// start-up sequence, the account reset and the order of its frame and late
+// work (app/vn_core_frame.cpp). Its subsystems are classes of their own,
+// made here and reached through accessors: server() the web server client
+// (server/server_client.h), account() the account screens
+// (app/account/account_screens.h), achievements() the achievements
+// (app/achievements/achievement_screens.h), gameControls() the pause and
+// main-menu controls (app/game_controls.h), announcer() the score announcer
+// (modes/score_announcer.h) and pending() the operations not built yet
+// (app/pending_operations.h). vn_core registers their handlers and
+// operations under its own names ("vn_core.Post_Login"). Other components
+// reach it through the engine (`engine().component<vn_core>()`).
 #pragma once
 
 #include <cstdint>
@@ -114,12 +124,19 @@ public:
     void Game_Load();
     void Game_Save();
 
+    // ---- the subsystems (each a class of its own with a vn_core&) ----
     // The web server's client: requests, the queue's dispatcher, server time.
     ServerClient& server() const { return *server_; }
+    // The account screens: logon, account form, settings, logout, invite.
+    AccountScreens& account() const { return *account_; }
+    // The achievements: counters' value string, trigger rule, screen.
+    AchievementScreens& achievements() const { return *achievements_; }
     // The pause controls, the main menu's ways into the modes, the arcade start.
     GameControls& gameControls() const { return *gameControls_; }
     // The shell's score announcer (arcade and multiplayer games).
     ScoreAnnouncer& announcer() const { return *announcer_; }
+    // Operations of subsystems that are not built yet: they do nothing.
+    PendingOperations& pending() const { return *pending_; }
 
     const AppConfig& config() const { return config_; }
     void log(std::string_view line);
@@ -152,16 +169,9 @@ public:
     // True while a game's panel shows (the pause button pauses only then).
     bool anyGamePanelShown() const;
 
-    // Operations of subsystems that are not built yet: they do nothing.
-    PendingOperations& pending() const { return *pending_; }
-
-    // The account screens: logon, account form, settings, logout, invite.
-    AccountScreens& account() const { return *account_; }
     // The hoop link component of the scene (null until Bind found it).
     vn_ble_core* ble() const { return ble_; }
 
-    // The achievements: counters' value string, trigger rule, screen.
-    AchievementScreens& achievements() const { return *achievements_; }
 
     // Panels.
     engine::Panel* gobj_panel_homepage = nullptr;
