@@ -3,11 +3,11 @@
 // and ladder menus, and the shell's arcade start.
 #include "app/game_controls.h"
 
-#include "app/vn_core.h"
-#include "modes/play_steps.h"
 #include "app/pending_operations.h"
+#include "app/vn_core.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
+#include "modes/play_steps.h"
 #include "modes/vn_mode_singleplayer.h"
 #include "modes/vn_sfx_music.h"
 #include "multiplayer/photon_core.h"
@@ -35,7 +35,7 @@ void GameControls::RegisterHandlers(engine::Handlers& h) {
     on("onClick_pgMain_Ladder", &GameControls::onClick_pgMain_Ladder);
     core_.engine().commands().addOperation("vn_core.Game_Pause", [this] { Game_Pause(); });
     core_.engine().commands().addOperation("vn_core.onClick_SinglePlayer_Arcade",
-                                     [this] { onClick_SinglePlayer_Arcade(); });
+                                           [this] { onClick_SinglePlayer_Arcade(); });
 }
 
 void GameControls::onClick_PauseGame() {
@@ -83,7 +83,8 @@ void GameControls::onClick_Pause_Stop() {
     for (auto& row : kStopTo)
         if (row.from == from) core_.g_str_Menu_Cur = std::string(row.to);
     if (from == "3.20.2.0" || from == "3.20.2.1") {
-        core_.engine().StartCoroutine(core_.pending().Get_Rank_Ladder(core_.pgRankLadder_DP_Mode->value == 1 ? "SINGLEBALL" : "ARCADE"));
+        core_.engine().StartCoroutine(core_.pending().Get_Rank_Ladder(
+            core_.pgRankLadder_DP_Mode->value == 1 ? "SINGLEBALL" : "ARCADE"));
     } else if (from == "3.1.1.0") {
         if (core_.g_n_GameMode == 35) {
             core_.g_str_Menu_Cur = "3.1";

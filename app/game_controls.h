@@ -8,7 +8,7 @@
 
 namespace engine {
 class Handlers;
-}  // namespace engine
+} // namespace engine
 
 class vn_core;
 

@@ -10,7 +10,6 @@
 #include "app/lists/shop_list_adapter.h"
 #include "app/lists/tips_ann_list_adapter.h"
 #include "app/vn_core.h"
-#include "server/server_client.h"
 #include "device/vn_ble_core.h"
 #include "modes/vn_mode_singleplayer.h"
 #include "modes/vn_sfx_music.h"
@@ -24,6 +23,7 @@
 #include "server/embedded_peers.h"
 #include "server/qel_fb_work.h"
 #include "server/qel_tt_work.h"
+#include "server/server_client.h"
 #include "server/vn_push_onesignal.h"
 
 #ifndef HOOP_RESOURCE_DIR

@@ -2,12 +2,12 @@
 // navigator rebuilds the panels when the code differs from the one it built.
 // Also the return button's back rule, the pop-ups and the home page's entry
 // buttons.
-#include "app/nav/screen_table.h"
 #include "app/account/account_screens.h"
-#include "app/vn_core.h"
 #include "app/achievements/achievement_screens.h"
 #include "app/game_controls.h"
+#include "app/nav/screen_table.h"
 #include "app/pending_operations.h"
+#include "app/vn_core.h"
 #include "engine/engine.h"
 #include "modes/vn_sfx_music.h"
 #include "multiplayer/net_core_work.h"
@@ -164,7 +164,8 @@ void vn_core::btn_return() {
         break;
     case E::LadderRanking:
         g_lis_DatRank.clear();
-        engine().StartCoroutine(pending().Get_Rank_Ladder(pgRankLadder_DP_Mode->value == 0 ? "ARCADE" : "SINGLEBALL"));
+        engine().StartCoroutine(
+            pending().Get_Rank_Ladder(pgRankLadder_DP_Mode->value == 0 ? "ARCADE" : "SINGLEBALL"));
         break;
     }
     g_str_Menu_Cur = std::string(rule->to);

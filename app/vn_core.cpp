@@ -8,14 +8,14 @@
 #include "app/pending_operations.h"
 
 #include "device/vn_ble_core.h"
+#include "engine/engine.h"
 #include "modes/score_announcer.h"
 #include "modes/vn_sfx_music.h"
 #include "multiplayer/net_core_work.h"
-#include "server/server_client.h"
-#include "server/vn_push_onesignal.h"
-#include "engine/engine.h"
 #include "platform/text/invariant_number.h"
 #include "platform/text/text_units.h"
+#include "server/server_client.h"
+#include "server/vn_push_onesignal.h"
 
 namespace {
 
@@ -45,12 +45,12 @@ std::string ShortenName(const std::string& sIn, size_t units) {
     return platform::text::unitPrefix(sIn, units) + "~";
 }
 
-vn_core::vn_core(AppConfig config) : config_(std::move(config)), server_(std::make_unique<ServerClient>(*this)),
+vn_core::vn_core(AppConfig config)
+    : config_(std::move(config)), server_(std::make_unique<ServerClient>(*this)),
       account_(std::make_unique<AccountScreens>(*this)),
       achievements_(std::make_unique<AchievementScreens>(*this)),
       gameControls_(std::make_unique<GameControls>(*this)),
-      announcer_(std::make_unique<ScoreAnnouncer>(*this)),
-      pending_(std::make_unique<PendingOperations>()) {
+      announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()) {
     g_str_Key = config_.requestKey;
     applyConfig();
 }

@@ -172,7 +172,6 @@ public:
     // The hoop link component of the scene (null until Bind found it).
     vn_ble_core* ble() const { return ble_; }
 
-
     // Panels.
     engine::Panel* gobj_panel_homepage = nullptr;
     engine::Panel* gobj_panel_logon = nullptr;

@@ -2,18 +2,18 @@
 // requests, periodic work, navigation), the late work (the app's frame clock,
 // the verification countdown, the request dispatcher), and what happens when
 // the app is paused, resumed or quits.
-#include "app/local_ip.h"
-#include "app/vn_core.h"
-#include "app/pending_operations.h"
 #include "app/achievements/achievement_screens.h"
 #include "app/game_controls.h"
-#include "server/server_client.h"
+#include "app/local_ip.h"
+#include "app/pending_operations.h"
+#include "app/vn_core.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
 #include "multiplayer/net_core_work.h"
 #include "platform/text/text_units.h"
 #include "server/qel_fb_work.h"
 #include "server/qel_tt_work.h"
+#include "server/server_client.h"
 #include "server/vn_push_onesignal.h"
 
 namespace {
@@ -189,7 +189,8 @@ void vn_core::Period_Update() {
 void vn_core::TempKeyInput() {
     auto& s = engine().services();
     if (s.GetKeyDown("Y")) engine().StartCoroutine(pending().Post_CheckLadderDone());
-    if (s.GetKeyDown("G")) engine().StartCoroutine(pending().Get_Player_Rank("AC_High", g_n_Score_Highest_A, "AC_HighTime"));
+    if (s.GetKeyDown("G"))
+        engine().StartCoroutine(pending().Get_Player_Rank("AC_High", g_n_Score_Highest_A, "AC_HighTime"));
     if (s.GetKeyDown("P")) g_n_VRoomAllow = 15;
     if (s.GetKeyDown("L")) g_n_VRoomAllow = 5;
 }

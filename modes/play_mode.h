@@ -21,13 +21,13 @@ public:
     // The hoop's time display when play begins.
     virtual int hoopTimeAtPlay() const = 0;
 
-    virtual void prepare() = 0;        // play_step::kPrepare, then kReady
-    virtual void startPlay() = 0;      // kStartPlay
-    virtual void play() = 0;           // kPlay: clock, texts, the end of time
-    virtual void shots() = 0;          // kPlay, after the step: baskets and rim hits
-    virtual void timeUpWait();         // kTimeUpWait: the shared wait unless a mode differs
-    virtual void results() = 0;        // kResults, after 2 s
-    virtual void resultsReturn() = 0;  // kResultsReturn
+    virtual void prepare() = 0;       // play_step::kPrepare, then kReady
+    virtual void startPlay() = 0;     // kStartPlay
+    virtual void play() = 0;          // kPlay: clock, texts, the end of time
+    virtual void shots() = 0;         // kPlay, after the step: baskets and rim hits
+    virtual void timeUpWait();        // kTimeUpWait: the shared wait unless a mode differs
+    virtual void results() = 0;       // kResults, after 2 s
+    virtual void resultsReturn() = 0; // kResultsReturn
 
 protected:
     vn_mode_singleplayer& sp_;

@@ -119,8 +119,9 @@ void TrainingMode::results() {
     auto& c = *sp_.core_;
     sp_.voice(8);
     for (engine::Widget* w : std::initializer_list<engine::Widget*>{
-             sp_.pgChallRes_tex_ach, sp_.pgChallRes_btn_Ach, sp_.pgChallRes_tex_medal, sp_.pgChallRes_img_medal,
-             sp_.pgChallRes_btn_FB, sp_.pgChallRes_btn_TT, sp_.pgChallRes_btn_reChall})
+             sp_.pgChallRes_tex_ach, sp_.pgChallRes_btn_Ach, sp_.pgChallRes_tex_medal,
+             sp_.pgChallRes_img_medal, sp_.pgChallRes_btn_FB, sp_.pgChallRes_btn_TT,
+             sp_.pgChallRes_btn_reChall})
         show(w, false);
     show(sp_.pgChallRes_tex_result, true);
     show(c.plbtn_btn_pause, false);
@@ -154,8 +155,8 @@ void TrainingMode::verdict() {
     }
     sp_.pgChallRes_tex_result->text = "Pass";
     sp_.pgChallRes_tex_result->color = engine::Color::yellow();
-    sp_.ACH_Trigger(sp_.pgChallRes_img_medal, sp_.pgChallRes_tex_medal, sp_.pgChallRes_btn_FB, sp_.pgChallRes_btn_TT, 13,
-                c.g_n_TrainingLevel, 1);
+    sp_.ACH_Trigger(sp_.pgChallRes_img_medal, sp_.pgChallRes_tex_medal, sp_.pgChallRes_btn_FB,
+                    sp_.pgChallRes_btn_TT, 13, c.g_n_TrainingLevel, 1);
     if (c.g_n_TrainingLevel < kLastLevel) {
         ++c.g_n_TrainingLevel;
         auto& next = c.g_lis_DAT_Training[static_cast<size_t>(c.g_n_TrainingLevel)];

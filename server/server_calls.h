@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "app/vn_core.h"
-#include "server/server_client.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
 #include "platform/http/http_client.h"
 #include "server/reply_reader.h"
+#include "server/server_client.h"
 
 namespace server_calls {
 
@@ -23,7 +23,8 @@ using platform::http::Form;
 class PostedForm {
 public:
     PostedForm(vn_core& c, std::string script, const Form& form)
-        : core_(c), script_(std::move(script)), reply_(c.server().Http().post(c.server().ServerUrl(script_), form)) {}
+        : core_(c), script_(std::move(script)),
+          reply_(c.server().Http().post(c.server().ServerUrl(script_), form)) {}
     bool await_ready() const noexcept { return reply_.await_ready(); }
     void await_suspend(engine::Routine::Handle h) noexcept { reply_.await_suspend(h); }
     std::string await_resume() {

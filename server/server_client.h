@@ -16,11 +16,11 @@
 
 namespace engine {
 class Commands;
-}  // namespace engine
+} // namespace engine
 
 namespace platform::http {
 class HttpClient;
-}  // namespace platform::http
+} // namespace platform::http
 
 class vn_core;
 

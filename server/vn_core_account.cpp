@@ -115,8 +115,8 @@ engine::Routine ServerClient::Post_Login() {
             }
             core_.SData_addChild(false, "Get_Training", -99, -99, -99, "", "", "");
             core_.SData_addChild(true, "Get_Achieve", 0, -99, -99, core_.g_str_GID, "", "");
-            core_.SData_addChild(false, "Get_Player_Rank", core_.g_n_Score_Highest_A, -99, -99, "AC_High", "AC_HighTime",
-                           "");
+            core_.SData_addChild(false, "Get_Player_Rank", core_.g_n_Score_Highest_A, -99, -99, "AC_High",
+                                 "AC_HighTime", "");
             core_.SData_addChild(false, "Get_Notice", -99, -99, -99, "", "", "");
             core_.SData_addChild(false, "Get_Announce", -99, -99, -99, "", "", "");
             core_.SData_addChild(false, "Post_OSPID", -99, -99, -99, "", "", "");
@@ -160,7 +160,8 @@ void ServerClient::AccountSaved(const std::string& region) {
     }
     if (core_.gobj_panel_create_account) core_.gobj_panel_create_account->SetActive(false);
     if (core_.plpicrank_tex_rank)
-        core_.plpicrank_tex_rank->text = core_.g_str_Username + "\n World Ranking: " + std::to_string(core_.g_n_WorldRank);
+        core_.plpicrank_tex_rank->text =
+            core_.g_str_Username + "\n World Ranking: " + std::to_string(core_.g_n_WorldRank);
 }
 
 engine::Routine ServerClient::Post_Register() {
@@ -176,7 +177,8 @@ engine::Routine ServerClient::Post_Register() {
         core_.g_str_Menu_Cur = "3";
         core_.g_n_GameMode = -1;
         // A new account starts empty.
-        core_.g_n_Score_Last = core_.g_n_Score_Highest = core_.g_n_Score_Last_A = core_.g_n_Score_Highest_A = 0;
+        core_.g_n_Score_Last = core_.g_n_Score_Highest = core_.g_n_Score_Last_A = core_.g_n_Score_Highest_A =
+            0;
         core_.g_n_Score_Challenge_Last = core_.g_n_Score_Challenge_Highest = 0;
         core_.g_n_WorldRank = core_.g_n_Tips_Sec = core_.g_n_Ann_Sec = 0;
         for (size_t i = 1; i < core_.g_lis_DAT_Training.size(); ++i) {
@@ -293,7 +295,8 @@ engine::Routine ServerClient::Post_TT() {
         core_.g_n_Score_Challenge_Last = *r.integer(17);
         core_.g_n_Score_Challenge_Highest = *r.integer(18);
         core_.achievements().ACH_SET_ALL_Value(r.text(9));
-        if (auto* mode = core_.engine().component<vn_mode_singleplayer>()) mode->Set_Training_Data(r.text(10));
+        if (auto* mode = core_.engine().component<vn_mode_singleplayer>())
+            mode->Set_Training_Data(r.text(10));
 
         core_.g_str_Username = name;
         core_.g_str_Email = email;
@@ -305,7 +308,8 @@ engine::Routine ServerClient::Post_TT() {
             tt->g_b_FollowerRequest = true;
         }
         core_.engine().StartCoroutine(Get_Achieve(true, 0, core_.g_str_GID));
-        core_.engine().StartCoroutine(core_.pending().Get_Player_Rank("AC_High", core_.g_n_Score_Highest_A, "AC_HighTime"));
+        core_.engine().StartCoroutine(
+            core_.pending().Get_Player_Rank("AC_High", core_.g_n_Score_Highest_A, "AC_HighTime"));
         core_.engine().StartCoroutine(core_.pending().Get_Notice());
         core_.engine().StartCoroutine(core_.pending().Get_Announce());
         core_.engine().StartCoroutine(Post_OSPID());

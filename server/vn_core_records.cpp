@@ -33,7 +33,8 @@ engine::Routine ServerClient::Post_Score(std::string stype, int nLast, int nHigh
     if (!marked(core_, script, text, "POSTSCORE")) co_return;
     for (const auto& r : records(core_, script, text))
         if (done(r.text(0)) && stype == "AC")
-            core_.SData_addChild(false, "Get_Player_Rank", core_.g_n_Score_Highest_A, 0, 0, "AC_High", "AC_HighTime", "");
+            core_.SData_addChild(false, "Get_Player_Rank", core_.g_n_Score_Highest_A, 0, 0, "AC_High",
+                                 "AC_HighTime", "");
 }
 
 engine::Routine ServerClient::Post_BestAC() {
@@ -49,7 +50,8 @@ engine::Routine ServerClient::Post_Training() {
     const std::string script = "posttraining.php";
     auto* mode = core_.engine().component<vn_mode_singleplayer>();
     const std::string t = mode ? mode->Get_Training_Pass() : std::string();
-    Form form{{"Training", t}, {"GID", core_.g_str_GID}, {"hash", Md5Sum(t + core_.g_str_GID + core_.g_str_Key)}};
+    Form form{
+        {"Training", t}, {"GID", core_.g_str_GID}, {"hash", Md5Sum(t + core_.g_str_GID + core_.g_str_Key)}};
     (void)co_await post(core_, script, form); // "POSTTRAINING": no effect
 }
 
@@ -68,7 +70,7 @@ engine::Routine ServerClient::Get_Training() {
             auto v = platform::text::parseIntStrict(parts[i]);
             if (!v) {
                 core_.log("server " + script + " reply dropped: training part " + std::to_string(i) +
-                    " is not an integer");
+                          " is not an integer");
                 co_return;
             }
             values.push_back(*v);

@@ -6,14 +6,14 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app/vn_core.h"
 #include "app/pending_operations.h"
-#include "server/server_client.h"
+#include "app/vn_core.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
 #include "platform/http/http_client.h"
 #include "platform/image/image_codec.h"
 #include "server/request_hash.h"
+#include "server/server_client.h"
 #include "server/server_time.h"
 
 namespace {
@@ -42,8 +42,12 @@ platform::http::HttpClient& ServerClient::Http() {
 }
 
 std::string ServerClient::Md5Sum(const std::string& input) { return server::requestHash(input); }
-std::string ServerClient::Convert_String2base64(const std::string& szIn) { return server::textToBase64(szIn); }
-std::string ServerClient::Convert_base642String(const std::string& szIn) { return server::base64ToText(szIn); }
+std::string ServerClient::Convert_String2base64(const std::string& szIn) {
+    return server::textToBase64(szIn);
+}
+std::string ServerClient::Convert_base642String(const std::string& szIn) {
+    return server::base64ToText(szIn);
+}
 
 namespace {
 struct LocalNow {
@@ -95,7 +99,8 @@ void ServerClient::Send2Server() {
         {"Post_Logout", [](ServerClient& c, const clsDat_SData&) { return c.Post_Logout(); }},
         {"Post_UpdateTime", [](ServerClient& c, const clsDat_SData&) { return c.Post_UpdateTime(); }},
         {"Post_OSPID", [](ServerClient& c, const clsDat_SData&) { return c.Post_OSPID(); }},
-        {"Post_Score", [](ServerClient& c, const clsDat_SData& s) { return c.Post_Score(s.sTex0, s.nV0, s.nV1); }},
+        {"Post_Score",
+         [](ServerClient& c, const clsDat_SData& s) { return c.Post_Score(s.sTex0, s.nV0, s.nV1); }},
         {"Post_BestAC", [](ServerClient& c, const clsDat_SData&) { return c.Post_BestAC(); }},
         {"Post_Training", [](ServerClient& c, const clsDat_SData&) { return c.Post_Training(); }},
         {"Get_Training", [](ServerClient& c, const clsDat_SData&) { return c.Get_Training(); }},
@@ -106,7 +111,9 @@ void ServerClient::Send2Server() {
         {"Get_Achieve",
          [](ServerClient& c, const clsDat_SData& s) { return c.Get_Achieve(s.bF0, s.nV0, s.sTex0); }},
         {"Get_Player_Rank",
-         [](ServerClient& c, const clsDat_SData& s) { return c.core().pending().Get_Player_Rank(s.sTex0, s.nV0, s.sTex1); }},
+         [](ServerClient& c, const clsDat_SData& s) {
+             return c.core().pending().Get_Player_Rank(s.sTex0, s.nV0, s.sTex1);
+         }},
         {"Post_Offline_Start", nullptr},
         {"Post_Offline_End", nullptr},
         {"Get_Challenge_Info", nullptr},
@@ -114,12 +121,15 @@ void ServerClient::Send2Server() {
         {"Post_LDSB_AC", nullptr},
         {"Post_LDAC_AC_ChallengeTo", nullptr},
         {"Post_LDSB_ChallengeTo", nullptr},
-        {"Post_CheckLadderDone", [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Post_CheckLadderDone(); }},
+        {"Post_CheckLadderDone",
+         [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Post_CheckLadderDone(); }},
         {"Get_Notice", [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Get_Notice(); }},
-        {"Get_Announce", [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Get_Announce(); }},
+        {"Get_Announce",
+         [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Get_Announce(); }},
         {"Post_Msg2Other", nullptr},
         {"Get_VRoom", [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Get_VRoom(); }},
-        {"Get_RmInPlaying", [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Get_RmInPlaying(); }},
+        {"Get_RmInPlaying",
+         [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Get_RmInPlaying(); }},
         {"Post_CreateOnlineRoom", nullptr},
     };
     for (auto& slot : core_.g_lis_SData) {
@@ -160,7 +170,8 @@ engine::Routine ServerClient::IE_DownloadTexture(std::string sFile) {
     sprite->rgba = std::move(tex->rgba);
     // The own picture in the places that show it.
     for (const char* name : {"plpicrank_img_pic", "plmode_img_userpic", "pgGal_img_Photo"})
-        if (auto* img = core_.engine().hasScene() ? core_.engine().scene().findAs<engine::Image>(name) : nullptr)
+        if (auto* img =
+                core_.engine().hasScene() ? core_.engine().scene().findAs<engine::Image>(name) : nullptr)
             img->texture = sprite;
 }
 

@@ -2,12 +2,12 @@
 // logged-on account (a pop-up from the settings page), and the variant for a
 // verified mobile user who still needs an account.
 #include "app/account/account_rules.h"
-#include "app/account/form_widgets.h"
 #include "app/account/account_screens.h"
+#include "app/account/form_widgets.h"
 #include "app/vn_core.h"
-#include "server/server_client.h"
 #include "engine/engine.h"
 #include "platform/text/text_units.h"
+#include "server/server_client.h"
 
 namespace {
 

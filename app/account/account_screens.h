@@ -15,7 +15,7 @@ class Dropdown;
 class Button;
 class Handlers;
 class SceneBinder;
-}  // namespace engine
+} // namespace engine
 
 class vn_core;
 
@@ -81,7 +81,6 @@ public:
     void onclick_InviteFriendReturn();
     void onClick_InviteFriendReset();
     void onClick_InviteFriend();
-
 
     // Logon form widgets (the message texts are also written by the logon reply).
     engine::Text* tex_logon_infield_uname = nullptr;

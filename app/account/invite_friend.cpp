@@ -24,5 +24,5 @@ void AccountScreens::onClick_InviteFriend() {
     std::string text = "Let's play this game \nGoogle Play Link:" + core_.config().storeUrl +
                        " \n App Store Link:" + core_.config().appStoreUrl;
     core_.engine().services().OpenURL("https://wa.me/" + phoneDigits(pgFriend_InputMobileNum->text) +
-                                "?text=" + platform::http::percentEncode(text));
+                                      "?text=" + platform::http::percentEncode(text));
 }

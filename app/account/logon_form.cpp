@@ -1,10 +1,10 @@
 // The logon form (screen "1"): the go, reset and back buttons.
 #include "app/account/account_rules.h"
-#include "app/account/form_widgets.h"
 #include "app/account/account_screens.h"
+#include "app/account/form_widgets.h"
 #include "app/vn_core.h"
-#include "server/server_client.h"
 #include "engine/engine.h"
+#include "server/server_client.h"
 
 void AccountScreens::onLogon_Go() {
     core_.Reset_Value();

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "app/account/account_screens.h"
-#include "app/vn_core.h"
 #include "app/pending_operations.h"
+#include "app/vn_core.h"
 #include "engine/engine.h"
 
 void AccountScreens::Bind(engine::SceneBinder& b) {

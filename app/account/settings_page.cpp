@@ -3,13 +3,13 @@
 // out too.
 #include "app/account/account_screens.h"
 #include "app/vn_core.h"
-#include "modes/play_steps.h"
-#include "server/server_client.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
+#include "modes/play_steps.h"
 #include "modes/vn_sfx_music.h"
 #include "server/qel_fb_work.h"
 #include "server/qel_tt_work.h"
+#include "server/server_client.h"
 
 namespace {
 constexpr const char* kSwitchOn = "btn/button_on";
@@ -36,7 +36,8 @@ void AccountScreens::Setting_Menu_Update() {
     auto* tt = core_.engine().component<qel_tt_work>();
     showLinkRow(pgSet_tex_FB, pgSet_btn_FB, fb && fb->g_n_login == 50);
     showLinkRow(pgSet_tex_TT, pgSet_btn_TT, tt && tt->g_n_login >= 50);
-    showLinkRow(core_.pgSet_tex_BLE, core_.pgSet_btn_BLE, core_.ble() && core_.ble()->g_n_BluetoothConnect == 2);
+    showLinkRow(core_.pgSet_tex_BLE, core_.pgSet_btn_BLE,
+                core_.ble() && core_.ble()->g_n_BluetoothConnect == 2);
 }
 
 void AccountScreens::onClick_Set_Snd() {

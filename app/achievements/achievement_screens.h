@@ -16,7 +16,7 @@ class Widget;
 class ListView;
 class Handlers;
 class SceneBinder;
-}  // namespace engine
+} // namespace engine
 
 class vn_core;
 

@@ -3,8 +3,8 @@
 #include "app/achievements/ach_rules.h"
 #include "app/achievements/achievement_screens.h"
 #include "app/vn_core.h"
-#include "server/server_client.h"
 #include "engine/engine.h"
+#include "server/server_client.h"
 
 namespace {
 achievements::Counters countersOf(const vn_core& c) {
@@ -78,8 +78,9 @@ void AchievementScreens::ACH_Trigger(int nType0, int nType1, int nPass) {
     core_.engine().StartCoroutine(core_.server().Post_Achieve(nType0, nType1, nPass));
 }
 
-void AchievementScreens::ACH_Trigger_Queued(engine::Image* imgMedal, engine::Text* iLabDesc, engine::Widget* imgFB,
-                                 engine::Widget* imgTT, int nType0, int nType1, int nPass) {
+void AchievementScreens::ACH_Trigger_Queued(engine::Image* imgMedal, engine::Text* iLabDesc,
+                                            engine::Widget* imgFB, engine::Widget* imgTT, int nType0,
+                                            int nType1, int nPass) {
     if (!recordOnce(core_, imgMedal, iLabDesc, imgFB, imgTT, nType0, nType1, nPass)) return;
     core_.SData_addChild(false, "Post_Achieve", nType0, nType1, nPass, "", "", "");
 }

@@ -1,13 +1,13 @@
 // The achievements screen: opened from the main menu (screen "3.4") or from
 // a result screen; the achievement list tab and the player profile tab.
+#include "app/account/account_screens.h"
 #include "app/achievements/ach_rules.h"
 #include "app/achievements/achievement_screens.h"
-#include "app/account/account_screens.h"
-#include "app/vn_core.h"
 #include "app/pending_operations.h"
-#include "server/server_client.h"
+#include "app/vn_core.h"
 #include "engine/engine.h"
 #include "platform/text/invariant_number.h"
+#include "server/server_client.h"
 
 namespace {
 constexpr engine::Color kTabChosen{0, 0, 0, 0.5f};
@@ -60,7 +60,8 @@ void AchievementScreens::onClick_pgAch_SelProfile() {
 
 void AchievementScreens::ACH_Profile_Update() {
     // Mobile-number and Twitter logons refresh the picture with the texts.
-    if (core_.g_n_LogonType == 10 || core_.g_n_LogonType == 3) core_.account().ShowOwnPicture(pgAch_img_ProfilePic);
+    if (core_.g_n_LogonType == 10 || core_.g_n_LogonType == 3)
+        core_.account().ShowOwnPicture(pgAch_img_ProfilePic);
     achievements::Profile p;
     p.gid = core_.g_str_GID;
     p.shortName = ShortenName(core_.g_str_Username);

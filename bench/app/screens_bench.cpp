@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "app/achievements/achievement_screens.h"
 #include "app/account/account_rules.h"
 #include "app/achievements/ach_rules.h"
+#include "app/achievements/achievement_screens.h"
 #include "app/hoop_app.h"
 #include "app/lists/ach_list_adapter.h"
 #include "app/vn_core.h"

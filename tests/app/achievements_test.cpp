@@ -67,7 +67,8 @@ TEST_F(AchTrigger, ShowsTheMedalOnlyWithAllFourWidgets) {
 }
 
 TEST_F(AchCounters, ToTextAndBack) {
-    EXPECT_EQ(c.achievements().ACH_GET_ALL_Value(), "1_0@2_0@3_0@4_0@5_0@6_0@7_0@8_0@9_0@10_0@11_0@12_0@13_0@14_0@");
+    EXPECT_EQ(c.achievements().ACH_GET_ALL_Value(),
+              "1_0@2_0@3_0@4_0@5_0@6_0@7_0@8_0@9_0@10_0@11_0@12_0@13_0@14_0@");
     c.g_ACH_f_onlineTime_sec = 1234.567f;
     c.g_n_LastOnlineDate = 3650;
     c.g_n_Acc_OnlineDay = 4;
@@ -166,9 +167,9 @@ TEST_F(AchScreen, ProfileTabShowsThePlayer) {
     EXPECT_TRUE(c.achievements().pgAch_img_ProfilePic->shown());
     EXPECT_FALSE(c.achievements().pgAch_list->shown());
     EXPECT_EQ(c.achievements().pgAch_btn_SelProfile->color, (engine::Color{0, 0, 0, 0.5f}));
-    EXPECT_EQ(c.achievements().pgAch_tex_ProfileDetail->text, "\nG777\nPatrici~\n\n310\n42\n3\n2 / 5\n4 / 6\n2 / " +
-                                                   std::to_string(c.g_lis_AchieveSource.size()) +
-                                                   "\n1-Jan-2017\n2\n1.3\n");
+    EXPECT_EQ(c.achievements().pgAch_tex_ProfileDetail->text,
+              "\nG777\nPatrici~\n\n310\n42\n3\n2 / 5\n4 / 6\n2 / " +
+                  std::to_string(c.g_lis_AchieveSource.size()) + "\n1-Jan-2017\n2\n1.3\n");
     t.press("pgAch_btn_SelAch");
     EXPECT_TRUE(c.achievements().pgAch_list->shown());
     EXPECT_FALSE(c.achievements().pgAch_tex_ProfileDetail->shown());

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "app/account/account_screens.h"
-#include "server/server_client.h"
 #include "platform/http/http_client.h"
+#include "server/server_client.h"
 #include "server_fixture.h"
 
 namespace {
@@ -111,7 +111,8 @@ TEST(ServerApp, AHeartbeatSentJustBeforeTheLogoutDoesNotBlockTheNextLogon) {
     // either order.
     auto beat = first.eng().StartCoroutine(c.server().Post_UpdateTime());
     c.account().onClick_Set_Logout();
-    for (int i = 0; i < 100 && (first.eng().routines().running(beat) || c.server().Http().pending() > 0); ++i) {
+    for (int i = 0; i < 100 && (first.eng().routines().running(beat) || c.server().Http().pending() > 0);
+         ++i) {
         first.eng().waitForIo(0.05);
         first.frames(1);
     }

@@ -2,10 +2,10 @@
 // what each reply changes.
 #include <gtest/gtest.h>
 
-#include "server/server_client.h"
 #include "platform/http/http_client.h"
 #include "platform/image/image_codec.h"
 #include "server/qel_tt_work.h"
+#include "server/server_client.h"
 #include "server_fixture.h"
 
 namespace {
@@ -69,8 +69,9 @@ TEST_F(ReplyTest, LogonPostsBase64NamesWithTheirHashAndReportsWrongPasswordOrSer
     const std::string u = ServerClient::Convert_String2base64("player1");
     const std::string p = ServerClient::Convert_String2base64("p\xC3\xA4ss word");
     ASSERT_EQ(server.posted("app_db/vornet/getrecord_T3.php").size(), 1u);
-    EXPECT_EQ(server.posted("getrecord_T3.php")[0],
-              encodeForm({{"username", u}, {"password", p}, {"hash", ServerClient::Md5Sum(u + p + c.g_str_Key)}}));
+    EXPECT_EQ(
+        server.posted("getrecord_T3.php")[0],
+        encodeForm({{"username", u}, {"password", p}, {"hash", ServerClient::Md5Sum(u + p + c.g_str_Key)}}));
     EXPECT_EQ(t.text("logpage_tex_msg"), "Username or password isn't correct");
     EXPECT_EQ(c.g_str_GID, "");
 
@@ -300,8 +301,8 @@ TEST_F(ReplyTest, HeartbeatSendsItsFieldsAndKeepsServerTimeAndConsecutiveDays) {
     EXPECT_FLOAT_EQ(c.g_f_Time2ReceiveUpdate, 0);
     EXPECT_NEAR(static_cast<double>(c.g_l_Time2ServerDelta),
                 static_cast<double>(c.server().LocalSecondsSinceYear1() - now), 2);
-    EXPECT_NEAR(static_cast<double>(c.g_l_sec_DeltaInDay), static_cast<double>(c.server().TimeInSecond_Now() - 4000),
-                2);
+    EXPECT_NEAR(static_cast<double>(c.g_l_sec_DeltaInDay),
+                static_cast<double>(c.server().TimeInSecond_Now() - 4000), 2);
 
     auto body = server.posted("postupdatetime_T5.php").front();
     EXPECT_EQ(names(body), (std::vector<std::string>{"GID", "ACH_Data", "nSpecType0", "nSpecType1",
@@ -443,8 +444,9 @@ TEST_F(ReplyTest, AchievementListMergesIntoTheCatalog) {
     ASSERT_EQ(c.g_lis_AchieveDoneUser.size(), 2u);
     EXPECT_EQ(c.g_lis_AchieveSource[0].nPass, 5);
     EXPECT_EQ(c.g_n_GetAchieveDone, 1);
-    EXPECT_EQ(server.posted("getachieve.php").back(),
-              encodeForm({{"GID", "1042"}, {"Type", "0"}, {"hash", ServerClient::Md5Sum("1042" + c.g_str_Key)}}));
+    EXPECT_EQ(
+        server.posted("getachieve.php").back(),
+        encodeForm({{"GID", "1042"}, {"Type", "0"}, {"hash", ServerClient::Md5Sum("1042" + c.g_str_Key)}}));
 
     // Without the marker the kept rows are merged; the later row wins.
     c.g_n_GetAchieveDone = 0;
