@@ -23,6 +23,7 @@
 #include "server/embedded_peers.h"
 #include "server/qel_fb_work.h"
 #include "server/qel_tt_work.h"
+#include "server/server_client.h"
 #include "server/vn_push_onesignal.h"
 
 #ifndef HOOP_RESOURCE_DIR
@@ -60,8 +61,8 @@ HoopApp::HoopApp(engine::Clock& clock, HoopAppOptions options)
 
     // Scene order: the order of every phase of a frame.
     core_ = &engine_.addComponent<vn_core>(options_.config);
-    if (peers_) peers_->setBeforeStop([this] { core_->Http().closeIdleConnections(1.0); });
-    core_->RegisterServerOperations(engine_.commands());
+    if (peers_) peers_->setBeforeStop([this] { core_->server().Http().closeIdleConnections(1.0); });
+    core_->server().RegisterServerOperations(engine_.commands());
     engine_.addComponent<vn_mode_multiplayer>();
     engine_.addComponent<vn_sfx_music>();
     {

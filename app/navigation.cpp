@@ -2,7 +2,11 @@
 // navigator rebuilds the panels when the code differs from the one it built.
 // Also the return button's back rule, the pop-ups and the home page's entry
 // buttons.
+#include "app/account/account_screens.h"
+#include "app/achievements/achievement_screens.h"
+#include "app/game_controls.h"
 #include "app/nav/screen_table.h"
+#include "app/pending_operations.h"
 #include "app/vn_core.h"
 #include "engine/engine.h"
 #include "modes/vn_sfx_music.h"
@@ -114,7 +118,7 @@ void vn_core::buildScreen(const std::string& code) {
         g_n_GameMode = -1;
         if (g_b_sfactr_NewUser) {
             gobj_panel_create_account->SetActive(true);
-            PrepareAccountFormForVerifiedUser();
+            account_->PrepareAccountFormForVerifiedUser();
         }
         break;
     case Extra::MainMenuRank:
@@ -134,7 +138,7 @@ void vn_core::buildScreen(const std::string& code) {
     case Extra::VirtualMatch: g_n_GameMode = 35; break;
     case Extra::OfflineGame: setPictureRankText("\nWorld Ranking: "); break;
     case Extra::ChallengeResultNoRematch: pgChallRes_btn_reChall->SetActive(false); break;
-    case Extra::Achievements: ShowAchievementListTab(); break;
+    case Extra::Achievements: achievements_->ShowAchievementListTab(); break;
     case Extra::Tips: gobj_panel_panel_picture_rank->SetActive(false); break;
     case Extra::LadderMenu:
         gobj_panel_single_game->SetActive(false);
@@ -160,7 +164,8 @@ void vn_core::btn_return() {
         break;
     case E::LadderRanking:
         g_lis_DatRank.clear();
-        engine().StartCoroutine(Get_Rank_Ladder(pgRankLadder_DP_Mode->value == 0 ? "ARCADE" : "SINGLEBALL"));
+        engine().StartCoroutine(
+            pending().Get_Rank_Ladder(pgRankLadder_DP_Mode->value == 0 ? "ARCADE" : "SINGLEBALL"));
         break;
     }
     g_str_Menu_Cur = std::string(rule->to);
@@ -170,7 +175,7 @@ void vn_core::onClick_PopUp_SetPage() {
     bool open = gobj_panel_setting->shown();
     gobj_panel_setting->SetActive(!open);
     engine().time().timeScale = open ? 1.0f : 0.0f;
-    RefreshSettingsPage();
+    account_->RefreshSettingsPage();
 }
 
 void vn_core::onHome_BtnLogon() {
@@ -184,7 +189,7 @@ void vn_core::onClick_pgHM_Reg() {
     Reset_Value();
     g_n_UserInfoType = 0;
     engine().time().timeScale = 1;
-    PrepareAccountFormForRegistration();
+    account_->PrepareAccountFormForRegistration();
     g_str_Menu_Cur = "2";
 }
 
@@ -207,8 +212,9 @@ void vn_core::RegisterHandlers(engine::Handlers& h) {
     on("onClick_Set_About", &vn_core::onClick_Set_About);
     on("onClick_pgAbout_Quit", &vn_core::onClick_pgAbout_Quit);
     on("onClick_pgAbout_Web", &vn_core::onClick_pgAbout_Web);
-    RegisterScreenHandlers(h);
-    RegisterModeHandlers(h);
+    account_->RegisterHandlers(h);
+    achievements_->RegisterHandlers(h);
+    gameControls_->RegisterHandlers(h);
 }
 
 void vn_core::PlayClickSound() {

@@ -2,13 +2,20 @@
 
 #include <pugixml.hpp>
 
+#include "app/account/account_screens.h"
+#include "app/achievements/achievement_screens.h"
+#include "app/game_controls.h"
+#include "app/pending_operations.h"
+
 #include "device/vn_ble_core.h"
+#include "engine/engine.h"
+#include "modes/score_announcer.h"
 #include "modes/vn_sfx_music.h"
 #include "multiplayer/net_core_work.h"
-#include "server/vn_push_onesignal.h"
-#include "engine/engine.h"
 #include "platform/text/invariant_number.h"
 #include "platform/text/text_units.h"
+#include "server/server_client.h"
+#include "server/vn_push_onesignal.h"
 
 namespace {
 
@@ -38,10 +45,17 @@ std::string ShortenName(const std::string& sIn, size_t units) {
     return platform::text::unitPrefix(sIn, units) + "~";
 }
 
-vn_core::vn_core(AppConfig config) : config_(std::move(config)) {
+vn_core::vn_core(AppConfig config)
+    : config_(std::move(config)), server_(std::make_unique<ServerClient>(*this)),
+      account_(std::make_unique<AccountScreens>(*this)),
+      achievements_(std::make_unique<AchievementScreens>(*this)),
+      gameControls_(std::make_unique<GameControls>(*this)),
+      announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()) {
     g_str_Key = config_.requestKey;
     applyConfig();
 }
+
+vn_core::~vn_core() = default;
 
 void vn_core::applyConfig() {
     // Values that come with the scene or the build.
@@ -137,7 +151,8 @@ void vn_core::Bind(engine::SceneBinder& b) {
     BIND(pgSet_btn_BLE);
     BIND(sfactr_tex_countdown);
 #undef BIND
-    BindScreens(b);
+    account_->Bind(b);
+    achievements_->Bind(b);
     for (int i = 0; i < 10; ++i) b.bind(pgTraining_btn_level[i], "pgTraining_btn_level_" + std::to_string(i + 1));
     ble_ = engine().component<vn_ble_core>();
     roster_ = engine().component<NetCoreWork>();
@@ -214,7 +229,7 @@ void vn_core::Start() {
     // 11. Rankings; the sound player's music request and last track.
     g_lis_DatRank.clear();
     if (auto* music = engine().component<vn_sfx_music>()) {
-        music->g_nReqPlay_Music_static = 0;
+        music->RequestMusic(0);
         music->g_n_LastPlayMusicID = 0;
     }
     // 12. Training levels and the achievement catalog.
@@ -230,7 +245,8 @@ void vn_core::Start() {
     pghm_tex_ver->text = "Ver. :" + g_str_Ver;
     plvnlogo_tex_ver->text = "Ver. :" + g_str_Ver;
     if (ble_) onResetDeviceCounter = [this] { ble_->ClearErrorCountForReset(); };
-    StartScreens();
+    account_->Start();
+    achievements_->Start();
 }
 
 void vn_core::BuildTrainingLevels() {

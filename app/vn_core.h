@@ -1,8 +1,18 @@
 // vn_core: the long-lived controller of the app shell. It owns the shared
 // state every subsystem reads and writes (navigation, identity, scores,
-// timers, counters, shared lists), the record lists, the server request
-// queue, the start-up sequence and the account reset. Other components reach
-// it through the engine (`engine().component<vn_core>()`).
+// timers, counters, shared lists; the tables of app/vn_core_fields.h), the
+// shell's panels and bars, the record lists, the server request queue, the
+// start-up sequence, the account reset and the order of its frame and late
+// work (app/vn_core_frame.cpp). Its subsystems are classes of their own,
+// made here and reached through accessors: server() the web server client
+// (server/server_client.h), account() the account screens
+// (app/account/account_screens.h), achievements() the achievements
+// (app/achievements/achievement_screens.h), gameControls() the pause and
+// main-menu controls (app/game_controls.h), announcer() the score announcer
+// (modes/score_announcer.h) and pending() the operations not built yet
+// (app/pending_operations.h). vn_core registers their handlers and
+// operations under its own names ("vn_core.Post_Login"). Other components
+// reach it through the engine (`engine().component<vn_core>()`).
 #pragma once
 
 #include <cstdint>
@@ -36,6 +46,12 @@ class HttpClient;
 }  // namespace platform::http
 
 class LocalAddressWatcher;
+class AccountScreens;
+class AchievementScreens;
+class GameControls;
+class PendingOperations;
+class ScoreAnnouncer;
+class ServerClient;
 class vn_ble_core;
 class NetCoreWork;
 class Vn_push_onesignal;
@@ -82,6 +98,7 @@ public:
     static constexpr int kShopItems = 2;
 
     explicit vn_core(AppConfig config = {});
+    ~vn_core() override;
 
     std::string_view typeName() const override { return "vn_core"; }
     void Bind(engine::SceneBinder& b) override;
@@ -108,11 +125,19 @@ public:
     void Game_Load();
     void Game_Save();
 
-    // The web server's client operations (Get_... and Post_...), the request
-    // dispatcher and the server-time helpers, defined under server/.
-#include "server/vn_core_server_ops.inc"
-    // The play modes' members: pause controls, main-menu entries, announcer.
-#include "modes/vn_core_modes_ops.inc"
+    // ---- the subsystems (each a class of its own with a vn_core&) ----
+    // The web server's client: requests, the queue's dispatcher, server time.
+    ServerClient& server() const { return *server_; }
+    // The account screens: logon, account form, settings, logout, invite.
+    AccountScreens& account() const { return *account_; }
+    // The achievements: counters' value string, trigger rule, screen.
+    AchievementScreens& achievements() const { return *achievements_; }
+    // The pause controls, the main menu's ways into the modes, the arcade start.
+    GameControls& gameControls() const { return *gameControls_; }
+    // The shell's score announcer (arcade and multiplayer games).
+    ScoreAnnouncer& announcer() const { return *announcer_; }
+    // Operations of subsystems that are not built yet: they do nothing.
+    PendingOperations& pending() const { return *pending_; }
 
     const AppConfig& config() const { return config_; }
     void log(std::string_view line);
@@ -142,13 +167,11 @@ public:
     void onClick_pgAbout_Web();
     // Asks the sound player for the button click.
     void PlayClickSound();
+    // True while a game's panel shows (the pause button pauses only then).
+    bool anyGamePanelShown() const;
 
-    // Operations of subsystems that are not built yet: they do nothing.
-#include "app/vn_core_pending_ops.inc"
-
-    // The account, settings and achievement screens (app/account/, app/achievements/).
-#include "app/account/vn_core_account_ops.inc"
-#include "app/achievements/vn_core_achievement_ops.inc"
+    // The hoop link component of the scene (null until Bind found it).
+    vn_ble_core* ble() const { return ble_; }
 
     // Panels.
     engine::Panel* gobj_panel_homepage = nullptr;
@@ -243,7 +266,6 @@ private:
     void applyConfig();
     void buildScreen(const std::string& code);
     void showHoopStatus(bool connected);
-    bool anyGamePanelShown() const;
     void setVersionTexts();
     void setPictureRankText(const char* separator);
     float appDeltaTime() const { return deltaTime; }
@@ -254,6 +276,12 @@ private:
     Vn_push_onesignal* push_ = nullptr;
 
     AppConfig config_;
+    std::unique_ptr<ServerClient> server_;
+    std::unique_ptr<AccountScreens> account_;
+    std::unique_ptr<AchievementScreens> achievements_;
+    std::unique_ptr<GameControls> gameControls_;
+    std::unique_ptr<ScoreAnnouncer> announcer_;
+    std::unique_ptr<PendingOperations> pending_;
 };
 
 // A name longer than `units` UTF-16 units becomes its first `units` units and "~".

@@ -2,7 +2,10 @@
 // requests, periodic work, navigation), the late work (the app's frame clock,
 // the verification countdown, the request dispatcher), and what happens when
 // the app is paused, resumed or quits.
+#include "app/achievements/achievement_screens.h"
+#include "app/game_controls.h"
 #include "app/local_ip.h"
+#include "app/pending_operations.h"
 #include "app/vn_core.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
@@ -10,6 +13,7 @@
 #include "platform/text/text_units.h"
 #include "server/qel_fb_work.h"
 #include "server/qel_tt_work.h"
+#include "server/server_client.h"
 #include "server/vn_push_onesignal.h"
 
 namespace {
@@ -57,7 +61,7 @@ void vn_core::Update() {
     // 3. Hoop-missing text.
     if (home) pgHome_BLE->SetActive(ble.g_n_BluetoothConnect < 0);
     // 4. The AI host.
-    AI_Stage_Update();
+    pending().AI_Stage_Update();
     // 5. Home page message from the link.
     if (hmpage_tex_msg->text != ble.g_str_Msg) hmpage_tex_msg->text = ble.g_str_Msg;
     // 6.
@@ -65,36 +69,36 @@ void vn_core::Update() {
     // 7. One-frame requests.
     if (g_b_Req_Registering) {
         g_b_Req_Registering = false;
-        engine().StartCoroutine(Post_Register());
+        engine().StartCoroutine(server().Post_Register());
     }
     if (g_b_Req_Reg_Update) {
         g_b_Req_Reg_Update = false;
-        engine().StartCoroutine(Post_Register_Update());
+        engine().StartCoroutine(server().Post_Register_Update());
     }
     if (g_b_Req_sFactr_Info_Update) {
         g_b_Req_sFactr_Info_Update = false;
-        engine().StartCoroutine(Post_sFactr_Info_Update());
+        engine().StartCoroutine(pending().Post_sFactr_Info_Update());
     }
     // 8. First logon achievements once the earned list is in.
     if (g_n_GetAchieveDone == 1) {
         g_n_GetAchieveDone = 2;
-        ACH_Trigger(1, 0, 1);
+        achievements().ACH_Trigger(1, 0, 1);
         auto* fb = engine().component<qel_fb_work>();
         auto* tt = engine().component<qel_tt_work>();
-        if (fb && fb->g_n_login == 50) ACH_Trigger(12, 0, 1);
-        if (tt && tt->g_n_login == 50) ACH_Trigger(12, 1, 1);
+        if (fb && fb->g_n_login == 50) achievements().ACH_Trigger(12, 0, 1);
+        if (tt && tt->g_n_login == 50) achievements().ACH_Trigger(12, 1, 1);
     }
     // 9. The roster's copy of the game mode.
     if (roster_) roster_->g_n_GameMode = g_n_GameMode;
     // 10, 11, 12.
     TempKeyInput();
-    Check_TT_Login();
+    pending().Check_TT_Login();
     Period_Update();
     // 13. Notices.
     if (units(g_str_GID) > 3 && g_b_ReqGetNotice) {
         g_b_ReqGetNotice = false;
-        engine().StartCoroutine(Get_Notice());
-        engine().StartCoroutine(Get_Announce());
+        engine().StartCoroutine(pending().Get_Notice());
+        engine().StartCoroutine(pending().Get_Announce());
     }
     // 14. Home page message from the link's status.
     if (shown(gobj_panel_homepage) && hmpage_tex_msg->text != ble.g_str_MsgStatus)
@@ -146,7 +150,7 @@ void vn_core::Monitor_Connect_Status() {
         shown(gobj_panel_create_account) || shown(gobj_panel_gallery))
         return;
     if (shown(gobj_panel_network_broken)) {
-        AI_Reconnect();
+        pending().AI_Reconnect();
         return;
     }
     if (g_n_NetStatus == 1) g_f_Time2ReceiveUpdate += deltaTime;
@@ -167,29 +171,30 @@ void vn_core::Period_Update() {
     g_ACH_f_onlineTime_sec += deltaTime;
     g_f_Time2PeriodUpdate += deltaTime;
     if (g_f_Time2PeriodUpdate > 5) {
-        engine().StartCoroutine(Post_UpdateTime());
-        if (!shown(gobj_panel_achievement)) engine().StartCoroutine(Get_OfflineWin_Data());
-        if (shown(gobj_panel_mp_joinroom_roomlist)) engine().StartCoroutine(Get_VRoom());
+        engine().StartCoroutine(server().Post_UpdateTime());
+        if (!shown(gobj_panel_achievement)) engine().StartCoroutine(pending().Get_OfflineWin_Data());
+        if (shown(gobj_panel_mp_joinroom_roomlist)) engine().StartCoroutine(pending().Get_VRoom());
         g_f_Time2PeriodUpdate = 0;
     }
     g_f_Time2RoomInPlayingPeriodUpdate += deltaTime;
     if (g_f_Time2RoomInPlayingPeriodUpdate >= 2) {
         g_f_Time2RoomInPlayingPeriodUpdate = 0;
-        if (shown(gobj_panel_mp_joinroom_roomlist)) engine().StartCoroutine(Get_RmInPlaying());
+        if (shown(gobj_panel_mp_joinroom_roomlist)) engine().StartCoroutine(pending().Get_RmInPlaying());
     }
     float hours = g_ACH_f_onlineTime_sec / 60.0f / 60.0f;
     if (hours != g_ACH_f_onlineTime_hour) {
         g_ACH_f_onlineTime_hour = hours;
-        if (hours >= 10) ACH_Trigger(9, 0, 1);
-        if (hours >= 100) ACH_Trigger(9, 1, 1);
-        if (hours >= 1000) ACH_Trigger(9, 2, 1);
+        if (hours >= 10) achievements().ACH_Trigger(9, 0, 1);
+        if (hours >= 100) achievements().ACH_Trigger(9, 1, 1);
+        if (hours >= 1000) achievements().ACH_Trigger(9, 2, 1);
     }
 }
 
 void vn_core::TempKeyInput() {
     auto& s = engine().services();
-    if (s.GetKeyDown("Y")) engine().StartCoroutine(Post_CheckLadderDone());
-    if (s.GetKeyDown("G")) engine().StartCoroutine(Get_Player_Rank("AC_High", g_n_Score_Highest_A, "AC_HighTime"));
+    if (s.GetKeyDown("Y")) engine().StartCoroutine(pending().Post_CheckLadderDone());
+    if (s.GetKeyDown("G"))
+        engine().StartCoroutine(pending().Get_Player_Rank("AC_High", g_n_Score_Highest_A, "AC_HighTime"));
     if (s.GetKeyDown("P")) g_n_VRoomAllow = 15;
     if (s.GetKeyDown("L")) g_n_VRoomAllow = 5;
 }
@@ -218,13 +223,13 @@ void vn_core::LateUpdate() {
         deltaTime = static_cast<float>(ms * 0.001) - m_totalAccumulatedTime;
         m_totalAccumulatedTime += deltaTime;
     }
-    Send2Server();
+    server().Send2Server();
 }
 
 void vn_core::OnApplicationPause(bool paused) {
-    if (!paused) Game_Pause();
+    if (!paused) gameControls().Game_Pause();
 }
 
 void vn_core::OnApplicationQuit() {
-    if (units(g_str_GID) > 3) engine().StartCoroutine(Post_Logout());
+    if (units(g_str_GID) > 3) engine().StartCoroutine(server().Post_Logout());
 }

@@ -17,37 +17,39 @@ constexpr float kReturnAfter = 30.0f; // the results go back to the mode menu by
 
 // ---- the step machine ------------------------------------------------------------
 
-void vn_mode_singleplayer::runSteps(const GameSteps& g) {
+void vn_mode_singleplayer::runSteps(PlayMode& mode) {
     int& step = core_->g_nCountDownStage;
+    using namespace play_step;
+    if (step >= kCountDownFirst && step <= kCountDownLast) {
+        countDown(mode.hoopTimeAtPlay());
+        return;
+    }
     switch (step) {
-    case 0: (this->*g.prepare)(); break;
-    case 777:
-        if (waited(1.5f)) afterReady(g.secondReady);
+    case kPrepare: mode.prepare(); break;
+    case kReady:
+        if (waited(1.5f)) afterReady(mode.secondReady());
         break;
-    case 888:
+    case kSecondReady:
         if (waited(1.5f)) toCountDown();
         break;
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5: countDown(g.hoopTimeAtPlay); break;
-    case 6: (this->*g.startPlay)(); break;
-    case 99: (this->*g.play)(); break;
-    case 280: nextStage(); break;
-    case 290: (this->*g.timeUpWait)(); break;
-    case 300:
-        if (waited(2.0f)) (this->*g.results)();
+    case kStartPlay: mode.startPlay(); break;
+    case kPlay: mode.play(); break;
+    case kStageStartsOver: nextStage(); break;
+    case kTimeUpWait: mode.timeUpWait(); break;
+    case kResults:
+        if (waited(2.0f)) mode.results();
         break;
-    case 310: (this->*g.resultsReturn)(); break;
-    default: break; // 320 and -1: the game is over
+    case kResultsReturn: mode.resultsReturn(); break;
+    default: break; // kResultsLeft and kOver: the game is over
     }
-    if (step == 99) (this->*g.shots)();
+    if (step == kPlay) mode.shots();
 }
+
+void PlayMode::timeUpWait() { sp_.timeUpWait(); }
 
 void vn_mode_singleplayer::nextStage() {
     if (frameStep() <= 0) return;
-    core_->g_nCountDownStage = 0;
+    core_->g_nCountDownStage = play_step::kPrepare;
     core_->g_f_Time = 0;
 }
 
@@ -56,7 +58,7 @@ void vn_mode_singleplayer::nextStage() {
 void vn_mode_singleplayer::resetGame(const char* menu) {
     auto& c = *core_;
     c.g_str_Menu_Cur = menu;
-    c.g_nCountDownStage = 0;
+    c.g_nCountDownStage = play_step::kPrepare;
     c.g_f_Time = 0;
     c.g_f_3sec_Countdown = 0;
     c.g_b_FirstSlumDrunk = false;
@@ -84,7 +86,7 @@ void vn_mode_singleplayer::showReadyScreen(const std::string& seconds) {
     hoopTime(5);
     showReady("READY", 160);
     core_->g_f_Time = 0;
-    core_->g_nCountDownStage = 777;
+    core_->g_nCountDownStage = play_step::kReady;
 }
 
 bool vn_mode_singleplayer::waited(float seconds) {
@@ -100,12 +102,12 @@ void vn_mode_singleplayer::afterReady(bool secondReady) {
         return;
     }
     voice(14);
-    core_->g_nCountDownStage = 888;
+    core_->g_nCountDownStage = play_step::kSecondReady;
     core_->g_f_Time = 0;
 }
 
 void vn_mode_singleplayer::toCountDown() {
-    core_->g_nCountDownStage = 1;
+    core_->g_nCountDownStage = play_step::kCountDownFirst;
     core_->g_f_Time = 0;
     sound(5);
 }
@@ -116,17 +118,17 @@ void vn_mode_singleplayer::toCountDown() {
 void vn_mode_singleplayer::countDown(int hoopTimeAtPlay) {
     static constexpr std::array<const char*, 5> kDigits{"5", "4", "3", "2", "1"};
     int& step = core_->g_nCountDownStage;
-    setText(pgReady_tex_msg, kDigits[static_cast<size_t>(step - 1)]);
+    setText(pgReady_tex_msg, kDigits[static_cast<size_t>(step - play_step::kCountDownFirst)]);
     core_->g_f_Time += frameStep();
-    if (step < 5) {
+    if (step < play_step::kCountDownLast) {
         if (core_->g_f_Time >= 1.0f) {
             core_->g_f_Time = 0;
-            hoopTime(5 - step);
+            hoopTime(play_step::kCountDownLast - step);
             ++step;
         }
     } else if (core_->g_f_Time > 1.0f) {
         core_->g_f_Time = 0;
-        step = 6;
+        step = play_step::kStartPlay;
         hoopTime(hoopTimeAtPlay);
     }
 }
@@ -135,7 +137,7 @@ void vn_mode_singleplayer::countDown(int hoopTimeAtPlay) {
 
 void vn_mode_singleplayer::startPlay() {
     auto& c = *core_;
-    c.g_nCountDownStage = 99;
+    c.g_nCountDownStage = play_step::kPlay;
     c.gobj_panel_single_readysucess->SetActive(false);
     c.g_f_Time = 0;
     c.g_n_RunningCount = 0;
@@ -162,7 +164,7 @@ void vn_mode_singleplayer::hoopSecondsWhenChanged(int seconds) {
 void vn_mode_singleplayer::timeUp() {
     voice(6);
     setTimer("00", "00");
-    core_->g_nCountDownStage = 290;
+    core_->g_nCountDownStage = play_step::kTimeUpWait;
     core_->gobj_panel_single_readysucess->SetActive(true);
     showReady("TIME'S UP", 110);
     core_->g_f_Time = 0;
@@ -203,12 +205,12 @@ void vn_mode_singleplayer::timeUpWait() {
     if (!waited(1.5f)) return;
     voice(8);
     core_->g_f_Time = 0;
-    core_->g_nCountDownStage = 300;
+    core_->g_nCountDownStage = play_step::kResults;
     ble_->SBuff_Reset();
 }
 
 void vn_mode_singleplayer::showResults(int score) {
-    core_->g_nCountDownStage = 310;
+    core_->g_nCountDownStage = play_step::kResultsReturn;
     core_->g_f_Time = 0;
     core_->g_f_TimeEndCount = 0;
     pgRes_tex_score->text = modes::ThreeDigits(score);
@@ -231,7 +233,7 @@ void vn_mode_singleplayer::resultsReturnTimer(const char* achViewCode, const cha
     if (c.g_str_Menu_Cur != achViewCode) c.g_f_TimeEndCount += frameStep();
     if (c.g_f_TimeEndCount <= kReturnAfter) return;
     c.g_f_TimeEndCount = 0;
-    c.g_nCountDownStage = 320;
+    c.g_nCountDownStage = play_step::kResultsLeft;
     hoopClear();
     c.gobj_panel_single_result->SetActive(false);
     if (singleBall) c.gobj_panel_panel_picture_rank->SetActive(false);

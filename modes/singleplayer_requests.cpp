@@ -1,9 +1,11 @@
 // The single-player controller's requests to the hoop link's one-slot
 // display requests, the sound player's request fields and the shell's
 // achievements, and its score announcer.
+#include "app/achievements/achievement_screens.h"
 #include "app/vn_core.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
+#include "modes/score_announcer.h"
 #include "modes/vn_mode_singleplayer.h"
 #include "modes/vn_sfx_music.h"
 
@@ -27,7 +29,7 @@ void vn_mode_singleplayer::musicGame() {
     sfx_->g_n_LastPlayMusicID = 1;
 }
 void vn_mode_singleplayer::musicMenu() {
-    sfx_->g_nReqPlay_Music_static = 0;
+    sfx_->RequestMusic(0);
     sfx_->g_n_LastPlayMusicID = 0;
 }
 void vn_mode_singleplayer::musicStop() { sfx_->StopMusicAll(); }
@@ -43,16 +45,16 @@ void vn_mode_singleplayer::achieveMilestones(int value, std::initializer_list<Mi
 
 void vn_mode_singleplayer::ACH_Trigger(engine::Image* imgMedal, engine::Text* iLabDesc, engine::Widget* imgFB,
                                        engine::Widget* imgTT, int nType0, int nType1, int nPass) {
-    core_->ACH_Trigger_Queued(imgMedal, iLabDesc, imgFB, imgTT, nType0, nType1, nPass);
+    core_->achievements().ACH_Trigger_Queued(imgMedal, iLabDesc, imgFB, imgTT, nType0, nType1, nPass);
 }
 
 void vn_mode_singleplayer::ACH_Trigger_woGObj(int nType0, int nType1, int nPass) {
-    core_->ACH_Trigger_Queued(nullptr, nullptr, nullptr, nullptr, nType0, nType1, nPass);
+    core_->achievements().ACH_Trigger_Queued(nullptr, nullptr, nullptr, nullptr, nType0, nType1, nPass);
 }
 
 // The announcer state is vn_core's, so both copies are one: the shell's.
 int vn_mode_singleplayer::PlayVoice_Score(int nPlayerScore, float fRemainTime) {
-    return core_->PlayVoice_Score(nPlayerScore, fRemainTime);
+    return core_->announcer().PlayVoice_Score(nPlayerScore, fRemainTime);
 }
 
-void vn_mode_singleplayer::PlayVoice_Score_Reset() { core_->PlayVoice_Score_Reset(); }
+void vn_mode_singleplayer::PlayVoice_Score_Reset() { core_->announcer().PlayVoice_Score_Reset(); }

@@ -14,6 +14,9 @@
 #include <string>
 
 #include "engine/component.h"
+#include "modes/arcade_mode.h"
+#include "modes/single_ball_mode.h"
+#include "modes/training_mode.h"
 
 namespace engine {
 class Text;
@@ -140,21 +143,13 @@ public:
 
 private:
     // The sequence every mode shares (modes/game_sequence.cpp): one step
-    // machine over g_nCountDownStage, run by each mode's routine with what
-    // differs between the modes.
-    using Step = void (vn_mode_singleplayer::*)();
-    struct GameSteps {
-        Step prepare;       // 0: screen, hoop and counters; then 777
-        bool secondReady;   // after "READY" the "get ready" call and 1.5 s more (step 888)
-        int hoopTimeAtPlay; // the hoop's time display when play begins
-        Step startPlay;     // 6
-        Step play;          // 99: clock, texts, the end of time
-        Step shots;         // 99, after the step: baskets and rim hits
-        Step timeUpWait;    // 290
-        Step results;       // 300, after 2 s
-        Step resultsReturn; // 310
-    };
-    void runSteps(const GameSteps& g);
+    // machine over g_nCountDownStage, run by each mode's routine with the
+    // mode's own steps.
+    friend class PlayMode;
+    friend class ArcadeMode;
+    friend class SingleBallMode;
+    friend class TrainingMode;
+    void runSteps(PlayMode& mode);
     void nextStage(); // 280: arcade's passed stage starts over from step 0
     // Start buttons: the fields every game starts from, and the hoop's
     // displays (time 5, scores 0; the coach's display 1 is raised only when
@@ -190,35 +185,6 @@ private:
     void setTimer(const std::string& seconds, const std::string& hundredths);
     void setProgress(float fraction);
     void setText(engine::Text* t, const std::string& text); // writes only a changed text
-
-    // Arcade (modes/arcade_mode.cpp).
-    void arcadePrepare();
-    void arcadeStartPlay();
-    void arcadePlay();
-    void arcadeStageEnd();
-    void arcadeScoring();
-    void arcadeResults();
-    void arcadeReturn();
-    // Single ball (modes/single_ball_mode.cpp).
-    void singleBallPrepare();
-    void singleBallStartPlay();
-    void singleBallPlay();
-    void singleBallShots();
-    void singleBallBasket();
-    void singleBallRebound();
-    void singleBallResults();
-    void singleBallReturn();
-    // Training (modes/training_mode.cpp).
-    const clsDat_Training& trainingLevel() const;
-    void trainingPrepare();
-    void trainingStartPlay();
-    void trainingPlay();
-    void trainingShots();
-    void coachThrow();
-    void trainingResults();
-    void trainingVerdict();
-    void trainingTimeUp();
-    void trainingReturn();
 
     // Screen set-up by menu id (modes/singleplayer_screens.cpp).
     void setUpScreen(const std::string& id);
@@ -259,4 +225,9 @@ private:
     vn_ble_core* ble_ = nullptr;
     vn_sfx_music* sfx_ = nullptr;
     float barWidth_ = 0; // the progress bar's full width
+
+    // The games, each behind the PlayMode interface.
+    ArcadeMode arcade_{*this};
+    SingleBallMode singleBall_{*this};
+    TrainingMode training_{*this};
 };

@@ -43,6 +43,10 @@ public:
     void Update() override;
 
     // Requests.
+    // The raw request slots for the parts of the app that write a value
+    // directly (kStopAllMusic, a track, -99 for no sound effect).
+    void RequestMusic(int value) { g_nReqPlay_Music_static = value; }
+    void RequestSound(int value) { g_nReqPlay_SFX_static = value; }
     void PlaySnd(int nID);
     void PlayVoice(int nID);
     void PlayMusic();

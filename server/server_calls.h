@@ -11,6 +11,7 @@
 #include "engine/widgets.h"
 #include "platform/http/http_client.h"
 #include "server/reply_reader.h"
+#include "server/server_client.h"
 
 namespace server_calls {
 
@@ -22,7 +23,8 @@ using platform::http::Form;
 class PostedForm {
 public:
     PostedForm(vn_core& c, std::string script, const Form& form)
-        : core_(c), script_(std::move(script)), reply_(c.Http().post(c.ServerUrl(script_), form)) {}
+        : core_(c), script_(std::move(script)),
+          reply_(c.server().Http().post(c.server().ServerUrl(script_), form)) {}
     bool await_ready() const noexcept { return reply_.await_ready(); }
     void await_suspend(engine::Routine::Handle h) noexcept { reply_.await_suspend(h); }
     std::string await_resume() {
@@ -63,7 +65,7 @@ inline std::vector<server::ReplyRecord> records(vn_core& c, std::string_view scr
 // The session token as one field after the ones a script names (none before
 // a logon).
 inline void addSession(const vn_core& c, Form& form) {
-    if (!c.sessionToken.empty()) form.push_back({"session", c.sessionToken});
+    if (!c.server().sessionToken.empty()) form.push_back({"session", c.server().sessionToken});
 }
 
 template <class T> T* widget(vn_core& c, std::string_view name) {

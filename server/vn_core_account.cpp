@@ -2,6 +2,8 @@
 // the heartbeat and the Twitter account check.
 #include <algorithm>
 
+#include "app/achievements/achievement_screens.h"
+#include "app/pending_operations.h"
 #include "modes/vn_mode_singleplayer.h"
 #include "server/qel_tt_work.h"
 #include "server/server_calls.h"
@@ -72,151 +74,153 @@ void accountStatusReply(vn_core& c, const std::string& script, const std::string
 }
 } // namespace
 
-engine::Routine vn_core::Post_Login() {
+engine::Routine ServerClient::Post_Login() {
     const std::string script = "getrecord_T3.php";
-    const std::string user = Convert_String2base64(g_str_Username);
-    const std::string pass = Convert_String2base64(g_str_Password);
-    Form form{{"username", user}, {"password", pass}, {"hash", Md5Sum(user + pass + g_str_Key)}};
-    const std::string text = co_await post(*this, script, form);
+    const std::string user = Convert_String2base64(core_.g_str_Username);
+    const std::string pass = Convert_String2base64(core_.g_str_Password);
+    Form form{{"username", user}, {"password", pass}, {"hash", Md5Sum(user + pass + core_.g_str_Key)}};
+    const std::string text = co_await post(core_, script, form);
     if (server::hasMarker(text, "GETRECORD_OK")) {
-        for (const auto& r : records(*this, script, text, {3, 4, 5, 6, 7, 8, 9, 13, 14, 16, 17, 19, 20})) {
+        for (const auto& r : records(core_, script, text, {3, 4, 5, 6, 7, 8, 9, 13, 14, 16, 17, 19, 20})) {
             const int64_t now = *r.integer64(9);
-            if (stillInUse(now, *r.integer64(17), r.text(18)) && !g_b_AI_RUN) {
-                setText(*this, "logpage_tex_msg", kInUse);
+            if (stillInUse(now, *r.integer64(17), r.text(18)) && !core_.g_b_AI_RUN) {
+                setText(core_, "logpage_tex_msg", kInUse);
                 continue;
             }
-            if (*r.integer(16) == 1) g_n_ShowHardwareNeed = 0;
-            g_str_GID = r.text(0);
+            if (*r.integer(16) == 1) core_.g_n_ShowHardwareNeed = 0;
+            core_.g_str_GID = r.text(0);
             sessionToken = r.text(23);
-            g_str_Email = r.text(1);
-            g_str_Region = r.text(2);
-            g_n_Score_Last = *r.integer(3);
-            g_n_Score_Highest = *r.integer(4);
-            g_n_Score_Last_A = *r.integer(5);
-            g_n_Score_Highest_A = *r.integer(6);
-            g_n_WorldRank = *r.integer(7);
-            g_n_ImagePicker_SelectDone = *r.integer(8);
-            g_l_Time2ServerDelta = LocalSecondsSinceYear1() - now;
-            g_str_Birthday = r.text(12);
-            g_n_Tips_Sec = *r.integer(13);
-            g_n_Ann_Sec = *r.integer(14);
-            g_n_Score_Challenge_Last = *r.integer(19);
-            g_n_Score_Challenge_Highest = *r.integer(20);
-            g_str_Country = r.text(21);
-            g_str_Gender = r.text(22);
+            core_.g_str_Email = r.text(1);
+            core_.g_str_Region = r.text(2);
+            core_.g_n_Score_Last = *r.integer(3);
+            core_.g_n_Score_Highest = *r.integer(4);
+            core_.g_n_Score_Last_A = *r.integer(5);
+            core_.g_n_Score_Highest_A = *r.integer(6);
+            core_.g_n_WorldRank = *r.integer(7);
+            core_.g_n_ImagePicker_SelectDone = *r.integer(8);
+            core_.g_l_Time2ServerDelta = LocalSecondsSinceYear1() - now;
+            core_.g_str_Birthday = r.text(12);
+            core_.g_n_Tips_Sec = *r.integer(13);
+            core_.g_n_Ann_Sec = *r.integer(14);
+            core_.g_n_Score_Challenge_Last = *r.integer(19);
+            core_.g_n_Score_Challenge_Highest = *r.integer(20);
+            core_.g_str_Country = r.text(21);
+            core_.g_str_Gender = r.text(22);
 
-            g_str_Menu_Cur = "3";
-            g_str_UsernameLogin = g_str_Username;
-            Game_Save();
-            if (g_n_ImagePicker_SelectDone == 1) {
-                engine().StartCoroutine(IE_DownloadTexture(g_str_GID + ".png"));
-                g_b_ReqGetNotice = true;
+            core_.g_str_Menu_Cur = "3";
+            core_.g_str_UsernameLogin = core_.g_str_Username;
+            core_.Game_Save();
+            if (core_.g_n_ImagePicker_SelectDone == 1) {
+                core_.engine().StartCoroutine(IE_DownloadTexture(core_.g_str_GID + ".png"));
+                core_.g_b_ReqGetNotice = true;
             }
-            SData_addChild(false, "Get_Training", -99, -99, -99, "", "", "");
-            SData_addChild(true, "Get_Achieve", 0, -99, -99, g_str_GID, "", "");
-            SData_addChild(false, "Get_Player_Rank", g_n_Score_Highest_A, -99, -99, "AC_High", "AC_HighTime",
-                           "");
-            SData_addChild(false, "Get_Notice", -99, -99, -99, "", "", "");
-            SData_addChild(false, "Get_Announce", -99, -99, -99, "", "", "");
-            SData_addChild(false, "Post_OSPID", -99, -99, -99, "", "", "");
-            SData_addChild(false, "Post_CheckLadderDone", -99, -99, -99, "", "", "");
-            if (g_b_AI_RUN) {
-                g_n_AI_Stage = 5;
-                g_f_AI_Time = 0;
+            core_.SData_addChild(false, "Get_Training", -99, -99, -99, "", "", "");
+            core_.SData_addChild(true, "Get_Achieve", 0, -99, -99, core_.g_str_GID, "", "");
+            core_.SData_addChild(false, "Get_Player_Rank", core_.g_n_Score_Highest_A, -99, -99, "AC_High",
+                                 "AC_HighTime", "");
+            core_.SData_addChild(false, "Get_Notice", -99, -99, -99, "", "", "");
+            core_.SData_addChild(false, "Get_Announce", -99, -99, -99, "", "", "");
+            core_.SData_addChild(false, "Post_OSPID", -99, -99, -99, "", "", "");
+            core_.SData_addChild(false, "Post_CheckLadderDone", -99, -99, -99, "", "", "");
+            if (core_.g_b_AI_RUN) {
+                core_.g_n_AI_Stage = 5;
+                core_.g_f_AI_Time = 0;
             }
         }
     } else if (server::hasMarker(text, "GETRECORD_EMPTY")) {
-        setText(*this, "logpage_tex_msg", "Username or password isn't correct");
+        setText(core_, "logpage_tex_msg", "Username or password isn't correct");
     } else if (server::hasMarker(text, "GETRECORD_ERR")) {
-        setText(*this, "logpage_tex_msg", "Server has problem. Please try again later!");
+        setText(core_, "logpage_tex_msg", "Server has problem. Please try again later!");
     } else {
-        (void)marked(*this, script, text, "GETRECORD_OK");
+        (void)marked(core_, script, text, "GETRECORD_OK");
     }
 }
 
-bool vn_core::LogoutUnderway(const std::string& gid) const {
+bool ServerClient::LogoutUnderway(const std::string& gid) const {
     if (std::find(loggingOut_->begin(), loggingOut_->end(), gid) != loggingOut_->end()) return true;
-    for (const auto& slot : g_lis_SData)
+    for (const auto& slot : core_.g_lis_SData)
         if (slot.bReq && slot.sType == "Post_Logout") return true; // it logs out the current player
     return false;
 }
 
-engine::Routine vn_core::Post_Logout() {
+engine::Routine ServerClient::Post_Logout() {
     const std::string script = "postlogout.php";
-    Form form{{"GID", g_str_GID}, {"hash", Md5Sum(g_str_GID + g_str_Key)}};
-    addSession(*this, form);
+    Form form{{"GID", core_.g_str_GID}, {"hash", Md5Sum(core_.g_str_GID + core_.g_str_Key)}};
+    addSession(core_, form);
     // Until this post ends no heartbeat of the player starts: one sent now
     // could reach the server after the logout.
-    const ListedWhileAlive underway(loggingOut_, g_str_GID);
-    (void)co_await post(*this, script, form); // the reply ("LOGOUT") changes nothing
+    const ListedWhileAlive underway(loggingOut_, core_.g_str_GID);
+    (void)co_await post(core_, script, form); // the reply ("LOGOUT") changes nothing
 }
 
-void vn_core::AccountSaved(const std::string& region) {
-    g_str_Region = region;
-    if (g_n_ImagePicker_SelectDone == 1) {
+void ServerClient::AccountSaved(const std::string& region) {
+    core_.g_str_Region = region;
+    if (core_.g_n_ImagePicker_SelectDone == 1) {
         // The picture picker keeps no picture in this build yet, so there is
         // nothing to upload.
-        log("profile picture upload skipped: no picked picture held");
+        core_.log("profile picture upload skipped: no picked picture held");
     }
-    if (gobj_panel_create_account) gobj_panel_create_account->SetActive(false);
-    if (plpicrank_tex_rank)
-        plpicrank_tex_rank->text = g_str_Username + "\n World Ranking: " + std::to_string(g_n_WorldRank);
+    if (core_.gobj_panel_create_account) core_.gobj_panel_create_account->SetActive(false);
+    if (core_.plpicrank_tex_rank)
+        core_.plpicrank_tex_rank->text =
+            core_.g_str_Username + "\n World Ranking: " + std::to_string(core_.g_n_WorldRank);
 }
 
-engine::Routine vn_core::Post_Register() {
+engine::Routine ServerClient::Post_Register() {
     const std::string script = "createrecord_T3.php";
     Form form;
-    addProfileFields(form, *this);
-    form.push_back({"hash", Md5Sum(g_str_Country + g_str_Key)});
-    const std::string text = co_await post(*this, script, form);
-    if (!marked(*this, script, text, "CREATERECORD")) co_return;
-    accountStatusReply(*this, script, text, [this](const server::ReplyRecord& r) {
-        g_str_GID = r.text(1);
+    addProfileFields(form, core_);
+    form.push_back({"hash", Md5Sum(core_.g_str_Country + core_.g_str_Key)});
+    const std::string text = co_await post(core_, script, form);
+    if (!marked(core_, script, text, "CREATERECORD")) co_return;
+    accountStatusReply(core_, script, text, [this](const server::ReplyRecord& r) {
+        core_.g_str_GID = r.text(1);
         sessionToken = r.text(3);
         AccountSaved(r.text(2));
-        g_str_Menu_Cur = "3";
-        g_n_GameMode = -1;
+        core_.g_str_Menu_Cur = "3";
+        core_.g_n_GameMode = -1;
         // A new account starts empty.
-        g_n_Score_Last = g_n_Score_Highest = g_n_Score_Last_A = g_n_Score_Highest_A = 0;
-        g_n_Score_Challenge_Last = g_n_Score_Challenge_Highest = 0;
-        g_n_WorldRank = g_n_Tips_Sec = g_n_Ann_Sec = 0;
-        for (size_t i = 1; i < g_lis_DAT_Training.size(); ++i) {
-            g_lis_DAT_Training[i].nPass = 0;
-            if (auto* b = g_lis_DAT_Training[i].btn_trigger) b->interactable = false;
+        core_.g_n_Score_Last = core_.g_n_Score_Highest = core_.g_n_Score_Last_A = core_.g_n_Score_Highest_A =
+            0;
+        core_.g_n_Score_Challenge_Last = core_.g_n_Score_Challenge_Highest = 0;
+        core_.g_n_WorldRank = core_.g_n_Tips_Sec = core_.g_n_Ann_Sec = 0;
+        for (size_t i = 1; i < core_.g_lis_DAT_Training.size(); ++i) {
+            core_.g_lis_DAT_Training[i].nPass = 0;
+            if (auto* b = core_.g_lis_DAT_Training[i].btn_trigger) b->interactable = false;
         }
     });
 }
 
-engine::Routine vn_core::Post_Register_Update() {
+engine::Routine ServerClient::Post_Register_Update() {
     const std::string script = "updaterecord_T2.php";
-    Form form{{"GID", g_str_GID}};
-    addProfileFields(form, *this);
-    form.push_back({"hash", Md5Sum(g_str_Country + g_str_Gender + g_str_Key)});
-    addSession(*this, form);
-    const std::string text = co_await post(*this, script, form);
-    if (!marked(*this, script, text, "UPDATERECORD")) co_return;
-    accountStatusReply(*this, script, text, [this](const server::ReplyRecord& r) {
+    Form form{{"GID", core_.g_str_GID}};
+    addProfileFields(form, core_);
+    form.push_back({"hash", Md5Sum(core_.g_str_Country + core_.g_str_Gender + core_.g_str_Key)});
+    addSession(core_, form);
+    const std::string text = co_await post(core_, script, form);
+    if (!marked(core_, script, text, "UPDATERECORD")) co_return;
+    accountStatusReply(core_, script, text, [this](const server::ReplyRecord& r) {
         AccountSaved(r.text(2));
-        g_str_Menu_Cur = "3";
+        core_.g_str_Menu_Cur = "3";
     });
 }
 
-engine::Routine vn_core::Post_OSPID() {
+engine::Routine ServerClient::Post_OSPID() {
     const std::string script = "postospid_T2.php";
-    auto* push = engine().component<Vn_push_onesignal>();
-    Form form{{"username", g_str_Username},
-              {"GID", g_str_GID},
-              {"OSPID", push ? push->g_str_OSPID : g_str_OSPID},
-              {"hash", Md5Sum(g_str_GID + g_str_Key)}};
-    addSession(*this, form);
-    (void)co_await post(*this, script, form); // the reply ("POSTOSPID") changes nothing
+    auto* push = core_.engine().component<Vn_push_onesignal>();
+    Form form{{"username", core_.g_str_Username},
+              {"GID", core_.g_str_GID},
+              {"OSPID", push ? push->g_str_OSPID : core_.g_str_OSPID},
+              {"hash", Md5Sum(core_.g_str_GID + core_.g_str_Key)}};
+    addSession(core_, form);
+    (void)co_await post(core_, script, form); // the reply ("POSTOSPID") changes nothing
 }
 
-engine::Routine vn_core::Post_UpdateTime() {
+engine::Routine ServerClient::Post_UpdateTime() {
     const std::string script = "postupdatetime_T5.php";
-    const std::string gid = g_str_GID;
+    const std::string gid = core_.g_str_GID;
     if (LogoutUnderway(gid)) {
-        log("server " + script + " not sent: the player is logging out");
+        core_.log("server " + script + " not sent: the player is logging out");
         co_return;
     }
     // The room roster keeps no server flag or online room in this build yet:
@@ -225,46 +229,46 @@ engine::Routine vn_core::Post_UpdateTime() {
     const std::string olRoomId;
     const std::string olStatus;
     Form form{{"GID", gid},
-              {"ACH_Data", ACH_GET_ALL_Value()},
-              {"nSpecType0", g_b_AI_RUN ? "1" : "0"},
-              {"nSpecType1", g_str_AI_ID},
+              {"ACH_Data", core_.achievements().ACH_GET_ALL_Value()},
+              {"nSpecType0", core_.g_b_AI_RUN ? "1" : "0"},
+              {"nSpecType1", core_.g_str_AI_ID},
               {"OL_Server", std::to_string(olServer)},
               {"OL_RoomID", olRoomId},
               {"OL_Status", olStatus},
-              {"hash", Md5Sum(gid + g_str_Key)}};
-    addSession(*this, form);
-    const std::string text = co_await post(*this, script, form);
-    if (!marked(*this, script, text, "POSTUPDATETIME")) co_return;
+              {"hash", Md5Sum(gid + core_.g_str_Key)}};
+    addSession(core_, form);
+    const std::string text = co_await post(core_, script, form);
+    if (!marked(core_, script, text, "POSTUPDATETIME")) co_return;
     // The player logged out (or another one logged on) while it was on its
     // way: the reply belongs to a session that has ended.
-    if (g_str_GID != gid) co_return;
-    for (const auto& r : records(*this, script, text, {1, 2, 3, 4, 5})) {
-        g_n_Rank_ShowQty = *r.integer(5);
-        g_n_VRoomAllow = *r.integer(4);
+    if (core_.g_str_GID != gid) co_return;
+    for (const auto& r : records(core_, script, text, {1, 2, 3, 4, 5})) {
+        core_.g_n_Rank_ShowQty = *r.integer(5);
+        core_.g_n_VRoomAllow = *r.integer(4);
         const int64_t now = *r.integer64(1);
-        g_l_Time2ServerDelta = LocalSecondsSinceYear1() - now;
-        g_l_sec_DeltaInDay = TimeInSecond_Now() - *r.integer64(2);
-        g_f_Time2ReceiveUpdate = 0;
-        g_l_sec_TimeInServerFrom2016 = now;
+        core_.g_l_Time2ServerDelta = LocalSecondsSinceYear1() - now;
+        core_.g_l_sec_DeltaInDay = TimeInSecond_Now() - *r.integer64(2);
+        core_.g_f_Time2ReceiveUpdate = 0;
+        core_.g_l_sec_TimeInServerFrom2016 = now;
 
         const int day = *r.integer(3);
-        const int old = g_n_LastOnlineDate;
-        g_nYDay = day;
-        g_n_LastOnlineDate = day;
+        const int old = core_.g_n_LastOnlineDate;
+        core_.g_nYDay = day;
+        core_.g_n_LastOnlineDate = day;
         if (old != 0 && static_cast<int64_t>(day) - old == 1) {
-            g_n_Acc_OnlineDay += 1;
-            if (g_n_Acc_OnlineDay >= 2) ACH_Trigger(10, 0, 1);
-            if (g_n_Acc_OnlineDay >= 7) ACH_Trigger(10, 1, 1);
-            if (g_n_Acc_OnlineDay >= 30) ACH_Trigger(10, 2, 1);
+            core_.g_n_Acc_OnlineDay += 1;
+            if (core_.g_n_Acc_OnlineDay >= 2) core_.achievements().ACH_Trigger(10, 0, 1);
+            if (core_.g_n_Acc_OnlineDay >= 7) core_.achievements().ACH_Trigger(10, 1, 1);
+            if (core_.g_n_Acc_OnlineDay >= 30) core_.achievements().ACH_Trigger(10, 2, 1);
         } else if (day != old) {
-            g_n_Acc_OnlineDay = 0;
+            core_.g_n_Acc_OnlineDay = 0;
         }
     }
 }
 
-engine::Routine vn_core::Post_TT() {
+engine::Routine ServerClient::Post_TT() {
     const std::string script = "ttcheck_T2.php";
-    auto* tt = engine().component<qel_tt_work>();
+    auto* tt = core_.engine().component<qel_tt_work>();
     // Read the signed-in Twitter user's values now; they may change meanwhile.
     const std::string name = tt ? tt->g_str_User_Name : "";
     const std::string id = tt ? tt->g_str_User_ID : "";
@@ -272,47 +276,49 @@ engine::Routine vn_core::Post_TT() {
     const std::string location = tt ? tt->g_str_location : "";
     const std::string gender = tt ? tt->g_str_gender : "";
     Form form{{"username", name},    {"TTID", id},       {"email", email},
-              {"country", location}, {"gender", gender}, {"hash", Md5Sum(id + g_str_Key)}};
-    const std::string text = co_await post(*this, script, form);
-    if (!marked(*this, script, text, "TTCHECK")) co_return;
-    setText(*this, "tex_logon_msg", "");
-    for (const auto& r : records(*this, script, text, {2, 3, 4, 5, 6, 11, 12, 13, 14, 16, 17, 18})) {
+              {"country", location}, {"gender", gender}, {"hash", Md5Sum(id + core_.g_str_Key)}};
+    const std::string text = co_await post(core_, script, form);
+    if (!marked(core_, script, text, "TTCHECK")) co_return;
+    setText(core_, "tex_logon_msg", "");
+    for (const auto& r : records(core_, script, text, {2, 3, 4, 5, 6, 11, 12, 13, 14, 16, 17, 18})) {
         const int64_t now = *r.integer64(16);
         if (stillInUse(now, *r.integer64(14), r.text(15))) {
-            setText(*this, "tex_logon_msg", kInUse);
+            setText(core_, "tex_logon_msg", kInUse);
             continue;
         }
         if (!done(r.text(0))) continue;
-        g_l_Time2ServerDelta = LocalSecondsSinceYear1() - now;
-        if (*r.integer(13) == 1) g_n_ShowHardwareNeed = 0;
-        g_str_GID = r.text(1);
-        g_n_Score_Last = *r.integer(2);
-        g_n_Score_Highest = *r.integer(3);
-        g_n_Score_Last_A = *r.integer(4);
-        g_n_Score_Highest_A = *r.integer(5);
-        g_n_WorldRank = *r.integer(6);
-        g_str_Region = r.text(8);
-        g_n_Tips_Sec = *r.integer(11);
-        g_n_Ann_Sec = *r.integer(12);
-        g_n_Score_Challenge_Last = *r.integer(17);
-        g_n_Score_Challenge_Highest = *r.integer(18);
-        ACH_SET_ALL_Value(r.text(9));
-        if (auto* mode = engine().component<vn_mode_singleplayer>()) mode->Set_Training_Data(r.text(10));
+        core_.g_l_Time2ServerDelta = LocalSecondsSinceYear1() - now;
+        if (*r.integer(13) == 1) core_.g_n_ShowHardwareNeed = 0;
+        core_.g_str_GID = r.text(1);
+        core_.g_n_Score_Last = *r.integer(2);
+        core_.g_n_Score_Highest = *r.integer(3);
+        core_.g_n_Score_Last_A = *r.integer(4);
+        core_.g_n_Score_Highest_A = *r.integer(5);
+        core_.g_n_WorldRank = *r.integer(6);
+        core_.g_str_Region = r.text(8);
+        core_.g_n_Tips_Sec = *r.integer(11);
+        core_.g_n_Ann_Sec = *r.integer(12);
+        core_.g_n_Score_Challenge_Last = *r.integer(17);
+        core_.g_n_Score_Challenge_Highest = *r.integer(18);
+        core_.achievements().ACH_SET_ALL_Value(r.text(9));
+        if (auto* mode = core_.engine().component<vn_mode_singleplayer>())
+            mode->Set_Training_Data(r.text(10));
 
-        g_str_Username = name;
-        g_str_Email = email;
-        g_str_Country = location;
-        g_str_Gender = gender;
-        if (pgSet_btn_AccSetting) pgSet_btn_AccSetting->SetActive(false);
+        core_.g_str_Username = name;
+        core_.g_str_Email = email;
+        core_.g_str_Country = location;
+        core_.g_str_Gender = gender;
+        if (core_.pgSet_btn_AccSetting) core_.pgSet_btn_AccSetting->SetActive(false);
         if (tt) {
             tt->g_lis_friends.clear();
             tt->g_b_FollowerRequest = true;
         }
-        engine().StartCoroutine(Get_Achieve(true, 0, g_str_GID));
-        engine().StartCoroutine(Get_Player_Rank("AC_High", g_n_Score_Highest_A, "AC_HighTime"));
-        engine().StartCoroutine(Get_Notice());
-        engine().StartCoroutine(Get_Announce());
-        engine().StartCoroutine(Post_OSPID());
-        g_str_Menu_Cur = "3.9";
+        core_.engine().StartCoroutine(Get_Achieve(true, 0, core_.g_str_GID));
+        core_.engine().StartCoroutine(
+            core_.pending().Get_Player_Rank("AC_High", core_.g_n_Score_Highest_A, "AC_HighTime"));
+        core_.engine().StartCoroutine(core_.pending().Get_Notice());
+        core_.engine().StartCoroutine(core_.pending().Get_Announce());
+        core_.engine().StartCoroutine(Post_OSPID());
+        core_.g_str_Menu_Cur = "3.9";
     }
 }

@@ -6,12 +6,14 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "app/pending_operations.h"
 #include "app/vn_core.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
 #include "platform/http/http_client.h"
 #include "platform/image/image_codec.h"
 #include "server/request_hash.h"
+#include "server/server_client.h"
 #include "server/server_time.h"
 
 namespace {
@@ -19,9 +21,9 @@ constexpr std::string_view kProdScripts = "app_db/vornet/";
 constexpr std::string_view kDevScripts = "Vornet2020/API/php_aws/";
 } // namespace
 
-std::string vn_core::ServerUrl(std::string_view script, bool productionOnly) const {
-    const bool dev = !productionOnly && g_str_workmode == "Dev";
-    std::string url = dev ? config_.serverBaseDev : config_.serverBaseProd;
+std::string ServerClient::ServerUrl(std::string_view script, bool productionOnly) const {
+    const bool dev = !productionOnly && core_.g_str_workmode == "Dev";
+    std::string url = dev ? core_.config().serverBaseDev : core_.config().serverBaseProd;
     url += dev ? kDevScripts : kProdScripts;
     // The one script whose name differs between the two servers.
     if (script == "pushmsg2other_T3.php" && dev) script = "pushmsg2other_T2.php";
@@ -29,17 +31,23 @@ std::string vn_core::ServerUrl(std::string_view script, bool productionOnly) con
     return url;
 }
 
-platform::http::HttpClient& vn_core::Http() {
+const std::string& ServerClient::ProductionBase() const { return core_.config().serverBaseProd; }
+
+platform::http::HttpClient& ServerClient::Http() {
     if (!http_) {
         http_ = std::make_shared<platform::http::HttpClient>();
-        engine().addIoSource(http_.get());
+        core_.engine().addIoSource(http_.get());
     }
     return *http_;
 }
 
-std::string vn_core::Md5Sum(const std::string& input) { return server::requestHash(input); }
-std::string vn_core::Convert_String2base64(const std::string& szIn) { return server::textToBase64(szIn); }
-std::string vn_core::Convert_base642String(const std::string& szIn) { return server::base64ToText(szIn); }
+std::string ServerClient::Md5Sum(const std::string& input) { return server::requestHash(input); }
+std::string ServerClient::Convert_String2base64(const std::string& szIn) {
+    return server::textToBase64(szIn);
+}
+std::string ServerClient::Convert_base642String(const std::string& szIn) {
+    return server::base64ToText(szIn);
+}
 
 namespace {
 struct LocalNow {
@@ -55,54 +63,57 @@ LocalNow localNow(const engine::DateTime& now) {
 }
 } // namespace
 
-int64_t vn_core::LocalSecondsSinceYear1() const {
-    auto l = localNow(engine().clock().now());
+int64_t ServerClient::LocalSecondsSinceYear1() const {
+    auto l = localNow(core_.engine().clock().now());
     return server::secondsSinceYear1(l.unixSeconds, l.tm.tm_gmtoff);
 }
 
-int64_t vn_core::TimeInSecond_Now() const {
-    auto l = localNow(engine().clock().now());
+int64_t ServerClient::TimeInSecond_Now() const {
+    auto l = localNow(core_.engine().clock().now());
     return l.tm.tm_hour * 3600 + l.tm.tm_min * 60 + l.tm.tm_sec;
 }
 
-std::string vn_core::serverTime2Local(int64_t n) const {
-    return server::formatDayMonthYear(g_l_sec_DeltaInDay + n);
+std::string ServerClient::serverTime2Local(int64_t n) const {
+    return server::formatDayMonthYear(core_.g_l_sec_DeltaInDay + n);
 }
 
-std::string vn_core::serverTime2Local_Hours(int64_t n) const {
-    return server::formatTimeAndDate(g_l_sec_DeltaInDay + n);
+std::string ServerClient::serverTime2Local_Hours(int64_t n) const {
+    return server::formatTimeAndDate(core_.g_l_sec_DeltaInDay + n);
 }
 
-std::string vn_core::serverTime2Local_Date(int d) const {
+std::string ServerClient::serverTime2Local_Date(int d) const {
     return server::formatDate(static_cast<int64_t>(d) + 1);
 }
 
-std::string vn_core::Cal_Other_LastOnlineTime(int t) const {
-    auto serverNow = static_cast<int32_t>(LocalSecondsSinceYear1() - g_l_Time2ServerDelta);
+std::string ServerClient::Cal_Other_LastOnlineTime(int t) const {
+    auto serverNow = static_cast<int32_t>(LocalSecondsSinceYear1() - core_.g_l_Time2ServerDelta);
     return server::lastOnlineText(static_cast<int32_t>(static_cast<int64_t>(serverNow) - t));
 }
 
-void vn_core::Send2Server() {
-    using Starter = std::function<engine::Routine(vn_core&, const clsDat_SData&)>;
+void ServerClient::Send2Server() {
+    using Starter = std::function<engine::Routine(ServerClient&, const clsDat_SData&)>;
     // Names whose request is not built yet map to no starter: they are
     // logged and dropped like unknown names.
     static const std::unordered_map<std::string, Starter> table = {
-        {"Post_Login", [](vn_core& c, const clsDat_SData&) { return c.Post_Login(); }},
-        {"Post_Logout", [](vn_core& c, const clsDat_SData&) { return c.Post_Logout(); }},
-        {"Post_UpdateTime", [](vn_core& c, const clsDat_SData&) { return c.Post_UpdateTime(); }},
-        {"Post_OSPID", [](vn_core& c, const clsDat_SData&) { return c.Post_OSPID(); }},
-        {"Post_Score", [](vn_core& c, const clsDat_SData& s) { return c.Post_Score(s.sTex0, s.nV0, s.nV1); }},
-        {"Post_BestAC", [](vn_core& c, const clsDat_SData&) { return c.Post_BestAC(); }},
-        {"Post_Training", [](vn_core& c, const clsDat_SData&) { return c.Post_Training(); }},
-        {"Get_Training", [](vn_core& c, const clsDat_SData&) { return c.Get_Training(); }},
+        {"Post_Login", [](ServerClient& c, const clsDat_SData&) { return c.Post_Login(); }},
+        {"Post_Logout", [](ServerClient& c, const clsDat_SData&) { return c.Post_Logout(); }},
+        {"Post_UpdateTime", [](ServerClient& c, const clsDat_SData&) { return c.Post_UpdateTime(); }},
+        {"Post_OSPID", [](ServerClient& c, const clsDat_SData&) { return c.Post_OSPID(); }},
+        {"Post_Score",
+         [](ServerClient& c, const clsDat_SData& s) { return c.Post_Score(s.sTex0, s.nV0, s.nV1); }},
+        {"Post_BestAC", [](ServerClient& c, const clsDat_SData&) { return c.Post_BestAC(); }},
+        {"Post_Training", [](ServerClient& c, const clsDat_SData&) { return c.Post_Training(); }},
+        {"Get_Training", [](ServerClient& c, const clsDat_SData&) { return c.Get_Training(); }},
         {"Post_Achieve",
-         [](vn_core& c, const clsDat_SData& s) { return c.Post_Achieve(s.nV0, s.nV1, s.nV2); }},
+         [](ServerClient& c, const clsDat_SData& s) { return c.Post_Achieve(s.nV0, s.nV1, s.nV2); }},
         {"Post_Achieve_Update",
-         [](vn_core& c, const clsDat_SData& s) { return c.Post_Achieve_Update(s.nV0, s.nV1, s.nV2); }},
+         [](ServerClient& c, const clsDat_SData& s) { return c.Post_Achieve_Update(s.nV0, s.nV1, s.nV2); }},
         {"Get_Achieve",
-         [](vn_core& c, const clsDat_SData& s) { return c.Get_Achieve(s.bF0, s.nV0, s.sTex0); }},
+         [](ServerClient& c, const clsDat_SData& s) { return c.Get_Achieve(s.bF0, s.nV0, s.sTex0); }},
         {"Get_Player_Rank",
-         [](vn_core& c, const clsDat_SData& s) { return c.Get_Player_Rank(s.sTex0, s.nV0, s.sTex1); }},
+         [](ServerClient& c, const clsDat_SData& s) {
+             return c.core().pending().Get_Player_Rank(s.sTex0, s.nV0, s.sTex1);
+         }},
         {"Post_Offline_Start", nullptr},
         {"Post_Offline_End", nullptr},
         {"Get_Challenge_Info", nullptr},
@@ -110,35 +121,38 @@ void vn_core::Send2Server() {
         {"Post_LDSB_AC", nullptr},
         {"Post_LDAC_AC_ChallengeTo", nullptr},
         {"Post_LDSB_ChallengeTo", nullptr},
-        {"Post_CheckLadderDone", [](vn_core& c, const clsDat_SData&) { return c.Post_CheckLadderDone(); }},
-        {"Get_Notice", [](vn_core& c, const clsDat_SData&) { return c.Get_Notice(); }},
-        {"Get_Announce", [](vn_core& c, const clsDat_SData&) { return c.Get_Announce(); }},
+        {"Post_CheckLadderDone",
+         [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Post_CheckLadderDone(); }},
+        {"Get_Notice", [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Get_Notice(); }},
+        {"Get_Announce",
+         [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Get_Announce(); }},
         {"Post_Msg2Other", nullptr},
-        {"Get_VRoom", [](vn_core& c, const clsDat_SData&) { return c.Get_VRoom(); }},
-        {"Get_RmInPlaying", [](vn_core& c, const clsDat_SData&) { return c.Get_RmInPlaying(); }},
+        {"Get_VRoom", [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Get_VRoom(); }},
+        {"Get_RmInPlaying",
+         [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Get_RmInPlaying(); }},
         {"Post_CreateOnlineRoom", nullptr},
     };
-    for (auto& slot : g_lis_SData) {
+    for (auto& slot : core_.g_lis_SData) {
         if (!slot.bReq) continue;
-        log("send2server " + slot.sType);
+        core_.log("send2server " + slot.sType);
         // The slot is free again before the routine runs, so a request it
         // queues lands in a fresh slot.
         clsDat_SData req = slot;
         slot.bReq = false;
         slot.sType = "none";
         auto it = table.find(req.sType);
-        if (it != table.end() && it->second) engine().StartCoroutine(it->second(*this, req));
+        if (it != table.end() && it->second) core_.engine().StartCoroutine(it->second(*this, req));
     }
 }
 
-engine::Routine vn_core::IE_DownloadTexture(std::string sFile) {
+engine::Routine ServerClient::IE_DownloadTexture(std::string sFile) {
     // The file name comes from a server reply: escaped so that it stays one
     // name inside the picture folder.
     const std::string url =
         ProductionBase() + std::string(kProdScripts) + "userphoto/" + platform::http::percentEncode(sFile);
     auto reply = co_await Http().get(url);
     if (!reply.ok) {
-        log("picture " + sFile + " failed: " + reply.error);
+        core_.log("picture " + sFile + " failed: " + reply.error);
         co_return;
     }
     std::string error;
@@ -146,7 +160,7 @@ engine::Routine vn_core::IE_DownloadTexture(std::string sFile) {
         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(reply.body.data()), reply.body.size());
     auto tex = platform::image::decodeImage(bytes, &error);
     if (!tex || tex->width == 0) {
-        log("picture " + sFile + " not used: " + (error.empty() ? "no picture" : error));
+        core_.log("picture " + sFile + " not used: " + (error.empty() ? "no picture" : error));
         co_return;
     }
     auto sprite = std::make_shared<engine::Sprite>();
@@ -156,24 +170,25 @@ engine::Routine vn_core::IE_DownloadTexture(std::string sFile) {
     sprite->rgba = std::move(tex->rgba);
     // The own picture in the places that show it.
     for (const char* name : {"plpicrank_img_pic", "plmode_img_userpic", "pgGal_img_Photo"})
-        if (auto* img = engine().hasScene() ? engine().scene().findAs<engine::Image>(name) : nullptr)
+        if (auto* img =
+                core_.engine().hasScene() ? core_.engine().scene().findAs<engine::Image>(name) : nullptr)
             img->texture = sprite;
 }
 
-void vn_core::RegisterServerOperations(engine::Commands& commands) {
-    using Starter = engine::Routine (vn_core::*)();
+void ServerClient::RegisterServerOperations(engine::Commands& commands) {
+    using Starter = engine::Routine (ServerClient::*)();
     static const std::pair<const char*, Starter> kOps[] = {
-        {"vn_core.Post_Login", &vn_core::Post_Login},
-        {"vn_core.Post_Logout", &vn_core::Post_Logout},
-        {"vn_core.Post_Register", &vn_core::Post_Register},
-        {"vn_core.Post_Register_Update", &vn_core::Post_Register_Update},
-        {"vn_core.Post_OSPID", &vn_core::Post_OSPID},
-        {"vn_core.Post_UpdateTime", &vn_core::Post_UpdateTime},
-        {"vn_core.Post_TT", &vn_core::Post_TT},
-        {"vn_core.Post_BestAC", &vn_core::Post_BestAC},
-        {"vn_core.Post_Training", &vn_core::Post_Training},
-        {"vn_core.Get_Training", &vn_core::Get_Training},
+        {"vn_core.Post_Login", &ServerClient::Post_Login},
+        {"vn_core.Post_Logout", &ServerClient::Post_Logout},
+        {"vn_core.Post_Register", &ServerClient::Post_Register},
+        {"vn_core.Post_Register_Update", &ServerClient::Post_Register_Update},
+        {"vn_core.Post_OSPID", &ServerClient::Post_OSPID},
+        {"vn_core.Post_UpdateTime", &ServerClient::Post_UpdateTime},
+        {"vn_core.Post_TT", &ServerClient::Post_TT},
+        {"vn_core.Post_BestAC", &ServerClient::Post_BestAC},
+        {"vn_core.Post_Training", &ServerClient::Post_Training},
+        {"vn_core.Get_Training", &ServerClient::Get_Training},
     };
     for (const auto& [name, op] : kOps)
-        commands.addOperation(name, [this, op = op] { engine().StartCoroutine((this->*op)()); });
+        commands.addOperation(name, [this, op = op] { core_.engine().StartCoroutine((this->*op)()); });
 }

@@ -2,10 +2,12 @@
 // logged-on account (a pop-up from the settings page), and the variant for a
 // verified mobile user who still needs an account.
 #include "app/account/account_rules.h"
+#include "app/account/account_screens.h"
 #include "app/account/form_widgets.h"
 #include "app/vn_core.h"
 #include "engine/engine.h"
 #include "platform/text/text_units.h"
+#include "server/server_client.h"
 
 namespace {
 
@@ -37,13 +39,13 @@ void chooseMonth(engine::Dropdown* day, engine::Dropdown* month, int option) {
 
 } // namespace
 
-void vn_core::onVChg_Acc_Month() { rebuildDays(pgAcc_DD_Day, pgAcc_DD_Month); }
+void AccountScreens::onVChg_Acc_Month() { rebuildDays(pgAcc_DD_Day, pgAcc_DD_Month); }
 
-void vn_core::Reg_Reset() {
-    if (g_n_UserInfoType == 0) pgAcc_IF_username->text.clear();
+void AccountScreens::Reg_Reset() {
+    if (core_.g_n_UserInfoType == 0) pgAcc_IF_username->text.clear();
     pgAcc_IF_password->text.clear();
     pgAcc_IF_email->text.clear();
-    pgAcc_DD_Region->value = 0;
+    core_.pgAcc_DD_Region->value = 0;
     pgAcc_DD_Gender->value = 0;
     account::showValid(pgAcc_tex_username, account::kUserNameLabel);
     account::showValid(pgAcc_tex_password, account::kPasswordLabel);
@@ -56,54 +58,54 @@ void vn_core::Reg_Reset() {
 namespace {
 // Picture, region, gender and birthday of the logged-on account, as the
 // update and the verified-user variant show them.
-void showAccountChoices(vn_core& c) {
+void showAccountChoices(AccountScreens& s) {
     // A button face is a named picture only, so a photo shows on the preview.
-    if (c.g_n_ImagePicker_SelectDone == 1) c.ShowOwnPicture(c.pgAcc_img_Photo);
-    account::chooseByText(c.pgAcc_DD_Region, c.g_str_Country);
-    account::chooseByText(c.pgAcc_DD_Gender, c.g_str_Gender);
-    auto b = account::birthdayOptions(c.g_str_Birthday);
-    if (b.day) account::chooseIfPresent(c.pgAcc_DD_Day, *b.day);
-    if (b.month && *b.month < static_cast<int>(c.pgAcc_DD_Month->options.size()))
-        chooseMonth(c.pgAcc_DD_Day, c.pgAcc_DD_Month, *b.month);
-    if (b.year) account::chooseIfPresent(c.pgAcc_DD_Year, *b.year);
+    if (s.core().g_n_ImagePicker_SelectDone == 1) s.ShowOwnPicture(s.pgAcc_img_Photo);
+    account::chooseByText(s.core().pgAcc_DD_Region, s.core().g_str_Country);
+    account::chooseByText(s.pgAcc_DD_Gender, s.core().g_str_Gender);
+    auto b = account::birthdayOptions(s.core().g_str_Birthday);
+    if (b.day) account::chooseIfPresent(s.pgAcc_DD_Day, *b.day);
+    if (b.month && *b.month < static_cast<int>(s.pgAcc_DD_Month->options.size()))
+        chooseMonth(s.pgAcc_DD_Day, s.pgAcc_DD_Month, *b.month);
+    if (b.year) account::chooseIfPresent(s.pgAcc_DD_Year, *b.year);
 }
 
 // The fields a verified mobile user does not use; the other forms show them.
-void showPasswordAndEmail(vn_core& c, bool on) {
-    c.pgAcc_IF_password->SetActive(on);
-    c.pgAcc_tex_password->SetActive(on);
-    c.pgAcc_IF_email->SetActive(on);
-    c.pgAcc_tex_email->SetActive(on);
+void showPasswordAndEmail(AccountScreens& s, bool on) {
+    s.pgAcc_IF_password->SetActive(on);
+    s.pgAcc_tex_password->SetActive(on);
+    s.pgAcc_IF_email->SetActive(on);
+    s.pgAcc_tex_email->SetActive(on);
 }
 
 // What both senders take from the form besides the user name.
-void takeChoices(vn_core& c) {
-    c.g_str_Country = account::chosenText(c.pgAcc_DD_Region);
-    c.g_str_Gender = account::chosenText(c.pgAcc_DD_Gender);
+void takeChoices(AccountScreens& s) {
+    s.core().g_str_Country = account::chosenText(s.core().pgAcc_DD_Region);
+    s.core().g_str_Gender = account::chosenText(s.pgAcc_DD_Gender);
 }
-void takeBirthday(vn_core& c) {
-    c.g_str_Birthday =
-        account::birthdayText(c.pgAcc_DD_Day->value, c.pgAcc_DD_Month->value, c.pgAcc_DD_Year->value);
+void takeBirthday(AccountScreens& s) {
+    s.core().g_str_Birthday =
+        account::birthdayText(s.pgAcc_DD_Day->value, s.pgAcc_DD_Month->value, s.pgAcc_DD_Year->value);
 }
 } // namespace
 
-void vn_core::ResetAccountPictures() {
+void AccountScreens::ResetAccountPictures() {
     pgAcc_img_Photo->sprite = kPreviewPicture;
     pgAcc_img_Photo->texture.reset();
     pgAcc_btn_ImgPicker->sprite = kPickerButtonPicture;
 }
 
-void vn_core::ShowOwnPicture(engine::Image* img) {
-    const engine::Image* own = plpicrank_img_pic;
+void AccountScreens::ShowOwnPicture(engine::Image* img) {
+    const engine::Image* own = core_.plpicrank_img_pic;
     img->texture = own ? own->texture : nullptr;
     img->sprite = own && !own->sprite.empty() ? own->sprite : kDefaultPlayerPicture;
 }
 
-void vn_core::UpdateUI_Regster() {
+void AccountScreens::UpdateUI_Regster() {
     Reg_Reset();
     showPasswordAndEmail(*this, true);
     pgAcc_btn_RegUpdate->SetActive(true);
-    if (g_n_UserInfoType == 0) {
+    if (core_.g_n_UserInfoType == 0) {
         ResetAccountPictures();
         pgAcc_btn_Reset->SetActive(true);
         pgAcc_IF_username->interactable = true;
@@ -111,82 +113,82 @@ void vn_core::UpdateUI_Regster() {
         return;
     }
     pgAcc_btn_Reset->SetActive(false);
-    pgAcc_IF_username->text = g_str_Username;
+    pgAcc_IF_username->text = core_.g_str_Username;
     pgAcc_IF_username->interactable = false;
     pgAcc_IF_password->text.clear();
-    pgAcc_IF_email->text = g_str_Email;
+    pgAcc_IF_email->text = core_.g_str_Email;
     pgAcc_btn_RegUpdate->label = "Update";
     showAccountChoices(*this);
 }
 
-void vn_core::PrepareAccountFormForRegistration() {
+void AccountScreens::PrepareAccountFormForRegistration() {
     UpdateUI_Regster();
     pgAcc_btn_Reset->SetActive(true);
 }
 
-void vn_core::sFactr_CreateAccount_Init() {
+void AccountScreens::sFactr_CreateAccount_Init() {
     Reg_Reset();
     ResetAccountPictures();
     pgAcc_btn_Reset->SetActive(false);
     pgAcc_IF_username->interactable = true;
-    pgAcc_IF_username->text = g_str_Username;
+    pgAcc_IF_username->text = core_.g_str_Username;
     account::showValid(pgAcc_tex_username, account::kDisplayNameLabel);
     showPasswordAndEmail(*this, false);
     pgAcc_btn_RegUpdate->label = "Update";
     pgAcc_btn_RegUpdate->SetActive(true);
     showAccountChoices(*this);
-    gobj_panel_create_account->SetActive(true);
+    core_.gobj_panel_create_account->SetActive(true);
 }
 
-void vn_core::onClick_Set_Account() {
-    g_n_UserInfoType = 1;
-    if (!verifiedMobile(g_str_sfactr_MSISDN))
+void AccountScreens::onClick_Set_Account() {
+    core_.g_n_UserInfoType = 1;
+    if (!verifiedMobile(core_.g_str_sfactr_MSISDN))
         UpdateUI_Regster();
     else
         sFactr_CreateAccount_Init();
-    gobj_panel_create_account->SetActive(true);
+    core_.gobj_panel_create_account->SetActive(true);
 }
 
-void vn_core::Reg_Info_Update() {
-    g_str_Username = pgAcc_IF_username->text;
-    g_str_Password = pgAcc_IF_password->text;
-    g_str_Email = pgAcc_IF_email->text;
+void AccountScreens::Reg_Info_Update() {
+    core_.g_str_Username = pgAcc_IF_username->text;
+    core_.g_str_Password = pgAcc_IF_password->text;
+    core_.g_str_Email = pgAcc_IF_email->text;
     takeChoices(*this);
     using account::Form;
-    if (!account::showCheck(pgAcc_tex_username, account::checkUserName(g_str_Username, Form::Account),
+    if (!account::showCheck(pgAcc_tex_username, account::checkUserName(core_.g_str_Username, Form::Account),
                             account::kUserNameLabel) ||
-        !account::showCheck(pgAcc_tex_password, account::checkPassword(g_str_Password, Form::Account),
+        !account::showCheck(pgAcc_tex_password, account::checkPassword(core_.g_str_Password, Form::Account),
                             account::kPasswordLabel) ||
-        !account::showCheck(pgAcc_tex_email, account::checkEmail(g_str_Email), account::kEmailLabel))
+        !account::showCheck(pgAcc_tex_email, account::checkEmail(core_.g_str_Email), account::kEmailLabel))
         return;
     takeBirthday(*this);
-    if (g_n_UserInfoType == 1)
-        g_b_Req_Reg_Update = true;
+    if (core_.g_n_UserInfoType == 1)
+        core_.g_b_Req_Reg_Update = true;
     else
-        engine().StartCoroutine(Post_Register());
+        core_.engine().StartCoroutine(core_.server().Post_Register());
 }
 
 // No password or e-mail: the verified number stands for them.
-void vn_core::sFactr_Info_Update() {
-    g_str_Username = pgAcc_IF_username->text;
+void AccountScreens::sFactr_Info_Update() {
+    core_.g_str_Username = pgAcc_IF_username->text;
     takeChoices(*this);
     if (!account::showCheck(pgAcc_tex_username,
-                            account::checkUserName(g_str_Username, account::Form::Account),
+                            account::checkUserName(core_.g_str_Username, account::Form::Account),
                             account::kDisplayNameLabel))
         return;
     takeBirthday(*this);
-    g_b_Req_sFactr_Info_Update = true;
+    core_.g_b_Req_sFactr_Info_Update = true;
 }
 
-void vn_core::onClick_pgAcc_RegGo() {
-    if (!verifiedMobile(g_str_sfactr_MSISDN))
+void AccountScreens::onClick_pgAcc_RegGo() {
+    if (!verifiedMobile(core_.g_str_sfactr_MSISDN))
         Reg_Info_Update();
     else
         sFactr_Info_Update();
 }
 
-void vn_core::onClick_pgAcc_Reset() {
-    if (g_n_UserInfoType == 0) {
+void AccountScreens::onClick_pgAcc_Reset() {
+    if (core_.g_n_UserInfoType == 0) {
         Reg_Reset();
         return;
     }
@@ -194,13 +196,13 @@ void vn_core::onClick_pgAcc_Reset() {
     account::showValid(pgAcc_tex_password, account::kPasswordLabel);
 }
 
-void vn_core::onClick_pgAcc_Exit() {
-    if (verifiedMobile(g_str_sfactr_MSISDN) && g_b_sfactr_NewUser) {
-        gobj_panel_create_account->SetActive(false);
-        g_b_sfactr_NewUser = false;
-    } else if (g_n_UserInfoType == 1) {
-        gobj_panel_create_account->SetActive(false);
+void AccountScreens::onClick_pgAcc_Exit() {
+    if (verifiedMobile(core_.g_str_sfactr_MSISDN) && core_.g_b_sfactr_NewUser) {
+        core_.gobj_panel_create_account->SetActive(false);
+        core_.g_b_sfactr_NewUser = false;
+    } else if (core_.g_n_UserInfoType == 1) {
+        core_.gobj_panel_create_account->SetActive(false);
     } else {
-        g_str_Menu_Cur = "1";
+        core_.g_str_Menu_Cur = "1";
     }
 }

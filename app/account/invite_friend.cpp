@@ -1,5 +1,6 @@
 // The invite-friend pop-up: a WhatsApp click-to-chat address with the typed
 // number and an invitation that names both store pages.
+#include "app/account/account_screens.h"
 #include "app/vn_core.h"
 #include "engine/engine.h"
 #include "platform/http/http_client.h"
@@ -15,13 +16,13 @@ std::string phoneDigits(const std::string& typed) {
 }
 } // namespace
 
-void vn_core::onclick_OpenInviteFriendPanel() { gobj_panel_InviteFriend->SetActive(true); }
-void vn_core::onclick_InviteFriendReturn() { gobj_panel_InviteFriend->SetActive(false); }
-void vn_core::onClick_InviteFriendReset() { pgFriend_InputMobileNum->text.clear(); }
+void AccountScreens::onclick_OpenInviteFriendPanel() { core_.gobj_panel_InviteFriend->SetActive(true); }
+void AccountScreens::onclick_InviteFriendReturn() { core_.gobj_panel_InviteFriend->SetActive(false); }
+void AccountScreens::onClick_InviteFriendReset() { pgFriend_InputMobileNum->text.clear(); }
 
-void vn_core::onClick_InviteFriend() {
-    std::string text = "Let's play this game \nGoogle Play Link:" + config_.storeUrl +
-                       " \n App Store Link:" + config_.appStoreUrl;
-    engine().services().OpenURL("https://wa.me/" + phoneDigits(pgFriend_InputMobileNum->text) +
-                                "?text=" + platform::http::percentEncode(text));
+void AccountScreens::onClick_InviteFriend() {
+    std::string text = "Let's play this game \nGoogle Play Link:" + core_.config().storeUrl +
+                       " \n App Store Link:" + core_.config().appStoreUrl;
+    core_.engine().services().OpenURL("https://wa.me/" + phoneDigits(pgFriend_InputMobileNum->text) +
+                                      "?text=" + platform::http::percentEncode(text));
 }

@@ -1,12 +1,13 @@
-// Binding of the account and achievement screens' widgets, their handlers,
-// and their script commands.
+// Binding of the account screens' widgets, their handlers, and their script
+// commands.
 #include <cmath>
 
+#include "app/account/account_screens.h"
+#include "app/pending_operations.h"
 #include "app/vn_core.h"
 #include "engine/engine.h"
-#include "platform/text/invariant_number.h"
 
-void vn_core::BindScreens(engine::SceneBinder& b) {
+void AccountScreens::Bind(engine::SceneBinder& b) {
 #define BIND(w) b.bind(w, #w)
     BIND(tex_logon_infield_uname);
     BIND(tex_logon_infield_pass);
@@ -33,48 +34,37 @@ void vn_core::BindScreens(engine::SceneBinder& b) {
     BIND(pgSet_tex_TT);
     BIND(pgSet_btn_TT);
     BIND(pgFriend_InputMobileNum);
-    BIND(pgAch_btn_SelAch);
-    BIND(pgAch_btn_SelProfile);
-    BIND(pgAch_img_ProfilePic);
-    BIND(pgAch_tex_ProfileTitle);
-    BIND(pgAch_tex_ProfileDetail);
-    BIND(pgAch_list);
 #undef BIND
 }
 
-void vn_core::RegisterScreenHandlers(engine::Handlers& h) {
-    auto on = [&](const char* name, void (vn_core::*fn)()) {
+void AccountScreens::RegisterHandlers(engine::Handlers& h) {
+    auto on = [&](const char* name, void (AccountScreens::*fn)()) {
         h.add(name, [this, fn](const engine::Event&) { (this->*fn)(); });
     };
     // Logon form.
-    on("onLogon_Go", &vn_core::onLogon_Go);
-    on("onClick_lgo_reset", &vn_core::Login_Reset);
-    on("onClick_ReturnFromLgnToHome", &vn_core::onClick_ReturnFromLgnToHome);
-    on("TT_Logon", &vn_core::TT_Logon);
+    on("onLogon_Go", &AccountScreens::onLogon_Go);
+    on("onClick_lgo_reset", &AccountScreens::Login_Reset);
+    on("onClick_ReturnFromLgnToHome", &AccountScreens::onClick_ReturnFromLgnToHome);
+    h.add("TT_Logon", [this](const engine::Event&) { core_.pending().TT_Logon(); });
     // Account form.
-    on("onClick_pgAcc_RegGo", &vn_core::onClick_pgAcc_RegGo);
-    on("onClick_pgAcc_Reset", &vn_core::onClick_pgAcc_Reset);
-    on("onClick_pgAcc_Exit", &vn_core::onClick_pgAcc_Exit);
-    on("onVChg_Acc_Month", &vn_core::onVChg_Acc_Month);
+    on("onClick_pgAcc_RegGo", &AccountScreens::onClick_pgAcc_RegGo);
+    on("onClick_pgAcc_Reset", &AccountScreens::onClick_pgAcc_Reset);
+    on("onClick_pgAcc_Exit", &AccountScreens::onClick_pgAcc_Exit);
+    on("onVChg_Acc_Month", &AccountScreens::onVChg_Acc_Month);
     // Settings pop-up.
-    on("onClick_Set_Snd", &vn_core::onClick_Set_Snd);
-    on("onClick_Set_Music", &vn_core::onClick_Set_Music);
-    on("onClick_Set_Account", &vn_core::onClick_Set_Account);
-    on("onClick_Set_Logout", &vn_core::onClick_Set_Logout);
-    on("onClick_Set_ExitGame", &vn_core::onClick_Set_ExitGame);
+    on("onClick_Set_Snd", &AccountScreens::onClick_Set_Snd);
+    on("onClick_Set_Music", &AccountScreens::onClick_Set_Music);
+    on("onClick_Set_Account", &AccountScreens::onClick_Set_Account);
+    on("onClick_Set_Logout", &AccountScreens::onClick_Set_Logout);
+    on("onClick_Set_ExitGame", &AccountScreens::onClick_Set_ExitGame);
     // Lost panels.
-    on("onClick_NETDIS_Quit", &vn_core::onClick_NETDIS_Quit);
-    on("onClick_BLEDIS_Logout", &vn_core::onClick_BLEDIS_Logout);
+    on("onClick_NETDIS_Quit", &AccountScreens::onClick_NETDIS_Quit);
+    on("onClick_BLEDIS_Logout", &AccountScreens::onClick_BLEDIS_Logout);
     // Invite friend.
-    on("onclick_OpenInviteFriendPanel", &vn_core::onclick_OpenInviteFriendPanel);
-    on("onclick_InviteFriendReturn", &vn_core::onclick_InviteFriendReturn);
-    on("onClick_InviteFriendReset", &vn_core::onClick_InviteFriendReset);
-    on("onClick_InviteFriend", &vn_core::onClick_InviteFriend);
-    // Achievements.
-    on("onClick_pgMain_ACH", &vn_core::onClick_pgMain_ACH);
-    on("onClick_GRes_Ach", &vn_core::onClick_GRes_Ach);
-    on("onClick_pgAch_SelAch", &vn_core::onClick_pgAch_SelAch);
-    on("onClick_pgAch_SelProfile", &vn_core::onClick_pgAch_SelProfile);
+    on("onclick_OpenInviteFriendPanel", &AccountScreens::onclick_OpenInviteFriendPanel);
+    on("onclick_InviteFriendReturn", &AccountScreens::onclick_InviteFriendReturn);
+    on("onClick_InviteFriendReset", &AccountScreens::onClick_InviteFriendReset);
+    on("onClick_InviteFriend", &AccountScreens::onClick_InviteFriend);
 }
 
 namespace {
@@ -100,10 +90,9 @@ bool sameColor(const engine::Color& a, const engine::Color& b) {
 }
 } // namespace
 
-void vn_core::StartScreens() {
-    auto& cmds = engine().commands();
+void AccountScreens::Start() {
+    auto& cmds = core_.engine().commands();
     cmds.addOperation("vn_core.Logout", [this] { Logout(); });
-    cmds.addOperation("vn_core.ACH_Profile_Update", [this] { ACH_Profile_Update(); });
     // expect-color NAME yellow|black|white|gray|red|green: a widget's colour.
     cmds.add("expect-color", [this](engine::CommandContext& ctx) {
         engine::Color want;
@@ -111,7 +100,7 @@ void vn_core::StartScreens() {
             ctx.err << "usage: expect-color NAME yellow|black|white|gray|red|green\n";
             return 2;
         }
-        engine::Widget* w = engine().scene().find(ctx.args[0]);
+        engine::Widget* w = core_.engine().scene().find(ctx.args[0]);
         if (!w) {
             ctx.err << "no widget \"" << ctx.args[0] << "\"\n";
             return 2;
@@ -119,27 +108,6 @@ void vn_core::StartScreens() {
         if (!sameColor(w->color, want)) {
             ctx.err << "expected " << ctx.args[0] << " in " << ctx.args[1] << ", actual rgba(" << w->color.r
                     << "," << w->color.g << "," << w->color.b << "," << w->color.a << ")\n";
-            return 1;
-        }
-        return 0;
-    });
-    // expect-ach-row INDEX shown|hidden: the medal of a row of the achievement list.
-    cmds.add("expect-ach-row", [this](engine::CommandContext& ctx) {
-        auto index = ctx.args.size() == 2 ? platform::text::parseIntStrict(ctx.args[0]) : std::nullopt;
-        if (!index || (ctx.args[1] != "shown" && ctx.args[1] != "hidden")) {
-            ctx.err << "usage: expect-ach-row INDEX shown|hidden\n";
-            return 2;
-        }
-        engine::Widget* row = pgAch_list->RowFor(*index);
-        auto* award = row ? row->childAs<engine::Image>("AwardPic") : nullptr;
-        if (!award) {
-            ctx.err << "the achievement list has no row " << *index << "\n";
-            return 2;
-        }
-        bool want = ctx.args[1] == "shown";
-        if (award->activeSelf() != want) {
-            ctx.err << "expected achievement row " << *index << " medal " << ctx.args[1] << ", actual "
-                    << (award->activeSelf() ? "shown" : "hidden") << "\n";
             return 1;
         }
         return 0;

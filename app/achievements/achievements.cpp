@@ -1,8 +1,10 @@
 // The achievement counters' value string and the trigger rule shared by
 // every form of ACH_Trigger.
 #include "app/achievements/ach_rules.h"
+#include "app/achievements/achievement_screens.h"
 #include "app/vn_core.h"
 #include "engine/engine.h"
+#include "server/server_client.h"
 
 namespace {
 achievements::Counters countersOf(const vn_core& c) {
@@ -64,20 +66,21 @@ bool recordOnce(vn_core& c, engine::Image* imgMedal, engine::Text* iLabDesc, eng
 }
 } // namespace
 
-std::string vn_core::ACH_GET_ALL_Value() { return achievements::formatValues(countersOf(*this)); }
+std::string AchievementScreens::ACH_GET_ALL_Value() { return achievements::formatValues(countersOf(core_)); }
 
-void vn_core::ACH_SET_ALL_Value(const std::string& sIn) {
-    auto v = countersOf(*this);
-    if (achievements::applyValues(sIn, v)) storeCounters(*this, v);
+void AchievementScreens::ACH_SET_ALL_Value(const std::string& sIn) {
+    auto v = countersOf(core_);
+    if (achievements::applyValues(sIn, v)) storeCounters(core_, v);
 }
 
-void vn_core::ACH_Trigger(int nType0, int nType1, int nPass) {
-    if (!recordOnce(*this, nullptr, nullptr, nullptr, nullptr, nType0, nType1, nPass)) return;
-    engine().StartCoroutine(Post_Achieve(nType0, nType1, nPass));
+void AchievementScreens::ACH_Trigger(int nType0, int nType1, int nPass) {
+    if (!recordOnce(core_, nullptr, nullptr, nullptr, nullptr, nType0, nType1, nPass)) return;
+    core_.engine().StartCoroutine(core_.server().Post_Achieve(nType0, nType1, nPass));
 }
 
-void vn_core::ACH_Trigger_Queued(engine::Image* imgMedal, engine::Text* iLabDesc, engine::Widget* imgFB,
-                                 engine::Widget* imgTT, int nType0, int nType1, int nPass) {
-    if (!recordOnce(*this, imgMedal, iLabDesc, imgFB, imgTT, nType0, nType1, nPass)) return;
-    SData_addChild(false, "Post_Achieve", nType0, nType1, nPass, "", "", "");
+void AchievementScreens::ACH_Trigger_Queued(engine::Image* imgMedal, engine::Text* iLabDesc,
+                                            engine::Widget* imgFB, engine::Widget* imgTT, int nType0,
+                                            int nType1, int nPass) {
+    if (!recordOnce(core_, imgMedal, iLabDesc, imgFB, imgTT, nType0, nType1, nPass)) return;
+    core_.SData_addChild(false, "Post_Achieve", nType0, nType1, nPass, "", "", "");
 }

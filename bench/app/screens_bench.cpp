@@ -8,6 +8,7 @@
 
 #include "app/account/account_rules.h"
 #include "app/achievements/ach_rules.h"
+#include "app/achievements/achievement_screens.h"
 #include "app/hoop_app.h"
 #include "app/lists/ach_list_adapter.h"
 #include "app/vn_core.h"
@@ -71,7 +72,7 @@ void BM_AchListRebuild(benchmark::State& state) {
     auto* adapter = app.engine().component<achlistadapter>();
     for (auto _ : state)
         adapter->Rebuild();
-    state.counters["rows"] = static_cast<double>(c.pgAch_list->count());
+    state.counters["rows"] = static_cast<double>(c.achievements().pgAch_list->count());
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

@@ -3,6 +3,7 @@
 // and the lost panels' ways out, and the invite address.
 #include <memory>
 
+#include "app/account/account_screens.h"
 #include "device/vn_ble_core.h"
 #include "modes/vn_sfx_music.h"
 #include "screens_fixture.h"
@@ -67,11 +68,11 @@ TEST_F(AccountForm, RegistrationChecksInOrderAndSendsNothingOnAProblem) {
     t.press("pghm_btn_reg");
     t.frames(1);
     ASSERT_TRUE(c.gobj_panel_create_account->shown());
-    EXPECT_EQ(c.pgAcc_btn_RegUpdate->label, "Register");
-    EXPECT_TRUE(c.pgAcc_btn_Reset->shown());
-    EXPECT_TRUE(c.pgAcc_IF_username->interactable);
-    EXPECT_EQ(c.pgAcc_DD_Year->value, 40);
-    EXPECT_EQ(c.pgAcc_DD_Day->options.size(), 31u);
+    EXPECT_EQ(c.account().pgAcc_btn_RegUpdate->label, "Register");
+    EXPECT_TRUE(c.account().pgAcc_btn_Reset->shown());
+    EXPECT_TRUE(c.account().pgAcc_IF_username->interactable);
+    EXPECT_EQ(c.account().pgAcc_DD_Year->value, 40);
+    EXPECT_EQ(c.account().pgAcc_DD_Day->options.size(), 31u);
 
     struct Case {
         const char* user;
@@ -132,17 +133,17 @@ TEST_F(AccountForm, DayOptionsFollowTheMonth) {
     t.press("pghm_btn_reg");
     t.choose("pgAcc_DD_Day", 30);
     t.choose("pgAcc_DD_Month", 1);
-    EXPECT_EQ(c.pgAcc_DD_Day->options.size(), 28u);
-    EXPECT_EQ(c.pgAcc_DD_Day->value, 27) << "the 31st becomes the 28th";
-    EXPECT_EQ(c.pgAcc_DD_Day->options.back(), "28");
+    EXPECT_EQ(c.account().pgAcc_DD_Day->options.size(), 28u);
+    EXPECT_EQ(c.account().pgAcc_DD_Day->value, 27) << "the 31st becomes the 28th";
+    EXPECT_EQ(c.account().pgAcc_DD_Day->options.back(), "28");
     t.choose("pgAcc_DD_Month", 3);
-    EXPECT_EQ(c.pgAcc_DD_Day->options.size(), 30u);
-    EXPECT_EQ(c.pgAcc_DD_Day->value, 27);
+    EXPECT_EQ(c.account().pgAcc_DD_Day->options.size(), 30u);
+    EXPECT_EQ(c.account().pgAcc_DD_Day->value, 27);
     // The reset goes back to January with its 31 days.
     t.press("pgAcc_btn_Reset");
-    EXPECT_EQ(c.pgAcc_DD_Month->value, 0);
-    EXPECT_EQ(c.pgAcc_DD_Day->options.size(), 31u);
-    EXPECT_EQ(c.pgAcc_DD_Day->value, 0);
+    EXPECT_EQ(c.account().pgAcc_DD_Month->value, 0);
+    EXPECT_EQ(c.account().pgAcc_DD_Day->options.size(), 31u);
+    EXPECT_EQ(c.account().pgAcc_DD_Day->value, 0);
 }
 
 TEST_F(AccountForm, UpdateShowsTheAccountAndSendsNextFrame) {
@@ -155,31 +156,31 @@ TEST_F(AccountForm, UpdateShowsTheAccountAndSendsNextFrame) {
     const auto photo = std::make_shared<int>(1);
     c.plpicrank_img_pic->texture = photo;
     t.press("pgSet_btn_AccSetting");
-    EXPECT_EQ(c.pgAcc_img_Photo->texture, photo) << "an account with a picture shows it";
+    EXPECT_EQ(c.account().pgAcc_img_Photo->texture, photo) << "an account with a picture shows it";
     EXPECT_EQ(c.g_n_UserInfoType, 1);
     EXPECT_TRUE(c.gobj_panel_create_account->activeSelf());
-    EXPECT_EQ(c.pgAcc_btn_RegUpdate->label, "Update");
-    EXPECT_FALSE(c.pgAcc_btn_Reset->activeSelf());
-    EXPECT_EQ(c.pgAcc_IF_username->text, "pat_doe");
-    EXPECT_FALSE(c.pgAcc_IF_username->interactable);
-    EXPECT_EQ(c.pgAcc_IF_email->text, "pat@example.com");
+    EXPECT_EQ(c.account().pgAcc_btn_RegUpdate->label, "Update");
+    EXPECT_FALSE(c.account().pgAcc_btn_Reset->activeSelf());
+    EXPECT_EQ(c.account().pgAcc_IF_username->text, "pat_doe");
+    EXPECT_FALSE(c.account().pgAcc_IF_username->interactable);
+    EXPECT_EQ(c.account().pgAcc_IF_email->text, "pat@example.com");
     EXPECT_EQ(c.pgAcc_DD_Region->value, 5);
-    EXPECT_EQ(c.pgAcc_DD_Gender->value, 1);
-    EXPECT_EQ(c.pgAcc_DD_Day->value, 4);
-    EXPECT_EQ(c.pgAcc_DD_Month->value, 2);
-    EXPECT_EQ(c.pgAcc_DD_Year->value, 50);
+    EXPECT_EQ(c.account().pgAcc_DD_Gender->value, 1);
+    EXPECT_EQ(c.account().pgAcc_DD_Day->value, 4);
+    EXPECT_EQ(c.account().pgAcc_DD_Month->value, 2);
+    EXPECT_EQ(c.account().pgAcc_DD_Year->value, 50);
 
     // The reset of an update empties the password only.
-    c.pgAcc_IF_password->text = "x";
-    c.onClick_pgAcc_Reset();
-    EXPECT_EQ(c.pgAcc_IF_password->text, "");
-    EXPECT_EQ(c.pgAcc_IF_username->text, "pat_doe");
+    c.account().pgAcc_IF_password->text = "x";
+    c.account().onClick_pgAcc_Reset();
+    EXPECT_EQ(c.account().pgAcc_IF_password->text, "");
+    EXPECT_EQ(c.account().pgAcc_IF_username->text, "pat_doe");
 
-    c.pgAcc_IF_password->text = "secret1";
-    c.onClick_pgAcc_RegGo();
+    c.account().pgAcc_IF_password->text = "secret1";
+    c.account().onClick_pgAcc_RegGo();
     EXPECT_TRUE(c.g_b_Req_Reg_Update);
     EXPECT_EQ(c.g_str_Birthday, "05/03/100");
-    c.onClick_pgAcc_Exit();
+    c.account().onClick_pgAcc_Exit();
     EXPECT_FALSE(c.gobj_panel_create_account->activeSelf());
 
     // An unknown country or gender leaves option 0; a broken birthday leaves the defaults.
@@ -187,12 +188,12 @@ TEST_F(AccountForm, UpdateShowsTheAccountAndSendsNextFrame) {
     c.g_str_Gender = "?";
     c.g_str_Birthday = "garbage";
     c.g_n_ImagePicker_SelectDone = 0;
-    c.pgAcc_img_Photo->texture.reset();
-    c.onClick_Set_Account();
-    EXPECT_FALSE(c.pgAcc_img_Photo->texture);
+    c.account().pgAcc_img_Photo->texture.reset();
+    c.account().onClick_Set_Account();
+    EXPECT_FALSE(c.account().pgAcc_img_Photo->texture);
     EXPECT_EQ(c.pgAcc_DD_Region->value, 0);
-    EXPECT_EQ(c.pgAcc_DD_Gender->value, 0);
-    EXPECT_EQ(c.pgAcc_DD_Year->value, 40);
+    EXPECT_EQ(c.account().pgAcc_DD_Gender->value, 0);
+    EXPECT_EQ(c.account().pgAcc_DD_Year->value, 40);
 }
 
 TEST_F(AccountForm, VerifiedMobileUserGetsTheDisplayNameForm) {
@@ -204,11 +205,11 @@ TEST_F(AccountForm, VerifiedMobileUserGetsTheDisplayNameForm) {
     ASSERT_TRUE(c.gobj_panel_create_account->shown());
     EXPECT_TRUE(c.gobj_panel_main->shown());
     EXPECT_EQ(t.text("pgAcc_tex_username"), "Display Name:");
-    EXPECT_EQ(c.pgAcc_IF_username->text, "Mobile Pat");
-    EXPECT_FALSE(c.pgAcc_IF_password->shown());
-    EXPECT_FALSE(c.pgAcc_IF_email->shown());
-    EXPECT_FALSE(c.pgAcc_tex_email->shown());
-    EXPECT_EQ(c.pgAcc_btn_RegUpdate->label, "Update");
+    EXPECT_EQ(c.account().pgAcc_IF_username->text, "Mobile Pat");
+    EXPECT_FALSE(c.account().pgAcc_IF_password->shown());
+    EXPECT_FALSE(c.account().pgAcc_IF_email->shown());
+    EXPECT_FALSE(c.account().pgAcc_tex_email->shown());
+    EXPECT_EQ(c.account().pgAcc_btn_RegUpdate->label, "Update");
 
     t.type("pgAcc_IF_username", "M;P");
     t.press("pgAcc_btn_RegUpdate");
@@ -228,8 +229,8 @@ TEST_F(AccountForm, VerifiedMobileUserGetsTheDisplayNameForm) {
     t.frames(1);
     t.press("pghm_btn_reg");
     t.frames(1);
-    EXPECT_TRUE(c.pgAcc_IF_password->shown());
-    EXPECT_TRUE(c.pgAcc_IF_email->shown());
+    EXPECT_TRUE(c.account().pgAcc_IF_password->shown());
+    EXPECT_TRUE(c.account().pgAcc_IF_email->shown());
     EXPECT_EQ(t.text("pgAcc_tex_username"), "User Name");
 }
 
@@ -245,19 +246,19 @@ TEST(SettingsToggles, SaveAndRefresh) {
         t.press("plbtn_btn_setting");
         EXPECT_TRUE(c.gobj_panel_setting->shown());
         EXPECT_EQ(t.eng().time().timeScale, 0.0f);
-        EXPECT_EQ(c.pgSet_btn_SndFX->sprite, "btn/button_on");
-        EXPECT_EQ(c.pgSet_btn_Music->sprite, "btn/button_on");
+        EXPECT_EQ(c.account().pgSet_btn_SndFX->sprite, "btn/button_on");
+        EXPECT_EQ(c.account().pgSet_btn_Music->sprite, "btn/button_on");
         EXPECT_EQ(t.text("pgSet_tex_FB"), "Disconnected");
 
         sfx->g_nReqPlay_SFX_static = 4;
         t.press("pgSet_btn_SndFX");
         EXPECT_EQ(c.g_n_SoundPlayAllow, 0);
         EXPECT_EQ(sfx->g_nReqPlay_SFX_static, -99) << "a pending effect is cancelled";
-        EXPECT_EQ(c.pgSet_btn_SndFX->sprite, "btn/button_off");
+        EXPECT_EQ(c.account().pgSet_btn_SndFX->sprite, "btn/button_off");
         t.press("pgSet_btn_Music");
         EXPECT_EQ(c.g_n_MusicPlayAllow, 0);
         EXPECT_EQ(sfx->g_nReqPlay_Music_static, -99);
-        EXPECT_EQ(c.pgSet_btn_Music->sprite, "btn/button_off");
+        EXPECT_EQ(c.account().pgSet_btn_Music->sprite, "btn/button_off");
         sfx->g_n_LastPlayMusicID = 1;
         t.press("pgSet_btn_Music");
         EXPECT_EQ(sfx->g_nReqPlay_Music_static, 1) << "music comes back with the last track";
@@ -270,7 +271,7 @@ TEST(SettingsToggles, SaveAndRefresh) {
         EXPECT_FALSE(c.gobj_panel_setting->shown());
         EXPECT_EQ(t.eng().time().timeScale, 1.0f);
         EXPECT_EQ(t.text("pgSet_tex_FB"), "Connected");
-        EXPECT_EQ(c.pgSet_btn_FB->sprite, "btn/button_bar_3w");
+        EXPECT_EQ(c.account().pgSet_btn_FB->sprite, "btn/button_bar_3w");
         EXPECT_EQ(t.text("pgSet_tex_TT"), "Connected");
         EXPECT_EQ(t.text("pgSet_tex_BLE"),
                   t.eng().component<vn_ble_core>()->g_n_BluetoothConnect == 2 ? "Connected" : "Disconnected");
@@ -296,8 +297,8 @@ TEST_F(SettingsPage, LogoutReturnsHomeWithTheAccountCleared) {
     t.eng().component<qel_fb_work>()->g_n_login = 50;
     c.g_str_Menu_Cur = "3";
     t.frames(1);
-    c.pgAcc_IF_username->text = "pat_doe";
-    c.pgAcc_btn_ImgPicker->sprite = "photo";
+    c.account().pgAcc_IF_username->text = "pat_doe";
+    c.account().pgAcc_btn_ImgPicker->sprite = "photo";
     t.press("plbtn_btn_setting");
     ASSERT_EQ(t.eng().time().timeScale, 0.0f);
     t.press("pgSet_btn_Logout");
@@ -309,8 +310,8 @@ TEST_F(SettingsPage, LogoutReturnsHomeWithTheAccountCleared) {
     EXPECT_EQ(c.g_n_GetAchieveDone, 0);
     EXPECT_EQ(c.g_n_ImagePicker_SelectDone, 0);
     EXPECT_EQ(c.g_ACH_nTotalScore, 0);
-    EXPECT_EQ(c.pgAcc_btn_ImgPicker->sprite, "pic/button_uploadphoto");
-    EXPECT_EQ(c.pgAcc_IF_username->text, "");
+    EXPECT_EQ(c.account().pgAcc_btn_ImgPicker->sprite, "pic/button_uploadphoto");
+    EXPECT_EQ(c.account().pgAcc_IF_username->text, "");
     EXPECT_EQ(sfx->g_nReqPlay_Music_static, -99);
     EXPECT_EQ(sfx->g_n_LastPlayMusicID, 0);
     EXPECT_EQ(t.eng().component<qel_fb_work>()->g_n_login, 0);
@@ -372,7 +373,7 @@ TEST(InviteFriend, OpensWhatsAppWithTheNumberAndBothStoreLinks) {
               "https%3A%2F%2Fstore.example%2Fapp%3Fid%3D1%20%0A%20App%20Store%20Link%3A"
               "https%3A%2F%2Fapps.example%2Fid2");
     t.press("pgFriend_btn_Reset");
-    EXPECT_EQ(c.pgFriend_InputMobileNum->text, "");
+    EXPECT_EQ(c.account().pgFriend_InputMobileNum->text, "");
     t.press("pgFriend_btn_Return");
     EXPECT_FALSE(c.gobj_panel_InviteFriend->shown());
 }

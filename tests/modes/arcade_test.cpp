@@ -1,4 +1,5 @@
 // Whole arcade games against the simulated hoop.
+#include "app/game_controls.h"
 #include "tests/modes/modes_fixture.h"
 
 using ArcadeGame = ModesTest;
@@ -162,7 +163,7 @@ TEST_F(ArcadeGame, TheShellsArcadeStartLeavesTheClockTexts) {
     auto* seconds = app.eng().scene().findAs<engine::Text>("pltimer_tex_time");
     seconds->text = "17";
     core().g_n_Score_Cur = 40;
-    core().onClick_SinglePlayer_Arcade();
+    core().gameControls().onClick_SinglePlayer_Arcade();
     EXPECT_EQ(core().g_n_GameMode, 1);
     EXPECT_EQ(core().g_str_Menu_Cur, "3.0.0");
     EXPECT_EQ(core().g_n_Score_Cur, 0);

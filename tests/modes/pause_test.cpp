@@ -1,4 +1,5 @@
 // The pause button and the pause panel's continue and stop.
+#include "app/game_controls.h"
 #include "tests/modes/modes_fixture.h"
 
 using PauseControls = ModesTest;
@@ -54,19 +55,19 @@ TEST_F(PauseControls, StopMovesEachGameCodeUp) {
     for (auto c : cases) {
         core().g_str_Menu_Cur = c.from;
         core().g_n_GameMode = c.mode;
-        core().onClick_Pause_Stop();
+        core().gameControls().onClick_Pause_Stop();
         EXPECT_EQ(core().g_str_Menu_Cur, c.to) << c.from << " in mode " << c.mode;
     }
 }
 
 TEST_F(PauseControls, PauseOutsideAGameDoesNothingAndARoomMatchRunsOn) {
-    core().Game_Pause();
+    core().gameControls().Game_Pause();
     EXPECT_FALSE(core().gobj_panel_pause->shown());
     EXPECT_EQ(app.eng().time().timeScale, 1.0f);
     core().g_n_GameMode = 25;
     core().g_str_Menu_Cur = "3.1.1.0";
     frames(2);
-    core().Game_Pause();
+    core().gameControls().Game_Pause();
     EXPECT_TRUE(core().gobj_panel_pause->shown());
     EXPECT_EQ(app.eng().time().timeScale, 1.0f);
 }

@@ -3,7 +3,9 @@
 
 #include <sstream>
 
+#include "app/account/account_screens.h"
 #include "platform/http/http_client.h"
+#include "server/server_client.h"
 #include "server_fixture.h"
 
 namespace {
@@ -16,7 +18,7 @@ void registerAccount(ServerApp& t, const std::string& name, const std::string& p
     c.g_str_Country = "Singapore";
     c.g_str_Gender = "Male";
     c.g_str_Birthday = "1-1-1990";
-    ASSERT_TRUE(t.run(c.Post_Register()));
+    ASSERT_TRUE(t.run(c.server().Post_Register()));
 }
 
 void registerNew(ServerApp& t, const std::string& name, const std::string& password) {
@@ -28,7 +30,7 @@ bool logon(ServerApp& t, const std::string& name, const std::string& password) {
     auto& c = t.core();
     c.g_str_Username = name;
     c.g_str_Password = password;
-    EXPECT_TRUE(t.run(c.Post_Login()));
+    EXPECT_TRUE(t.run(c.server().Post_Login()));
     return c.g_str_GID.size() > 3;
 }
 
@@ -55,7 +57,7 @@ TEST(ServerApp, RegisterLogonAndTheHeartbeatKeepsServerTime) {
     EXPECT_GT(c.g_l_sec_TimeInServerFrom2016, 0);
     EXPECT_EQ(c.g_n_NetStatus, 1);
     EXPECT_NEAR(static_cast<double>(c.g_l_Time2ServerDelta),
-                static_cast<double>(c.LocalSecondsSinceYear1() - c.g_l_sec_TimeInServerFrom2016), 2);
+                static_cast<double>(c.server().LocalSecondsSinceYear1() - c.g_l_sec_TimeInServerFrom2016), 2);
     EXPECT_GT(c.g_n_LastOnlineDate, 0);
     EXPECT_NE(t.logText().find("send2server Get_Training"), std::string::npos);
 }
@@ -85,7 +87,7 @@ TEST(ServerApp, AnAccountWithARecentHeartbeatIsStillInUse) {
     TempDir dir;
     ServerApp first(dir.path(), web->root());
     registerNew(first, "carol", "carol-pw");
-    ASSERT_TRUE(first.run(first.core().Post_UpdateTime()));
+    ASSERT_TRUE(first.run(first.core().server().Post_UpdateTime()));
     ASSERT_GT(first.core().g_l_sec_TimeInServerFrom2016, 0) << first.logText();
 
     TempDir dir2;
@@ -94,7 +96,7 @@ TEST(ServerApp, AnAccountWithARecentHeartbeatIsStillInUse) {
     EXPECT_EQ(second.text("logpage_tex_msg"), "The account is still in use. Please wait for 15 seconds.");
 
     // After a logout the account is free at once.
-    ASSERT_TRUE(first.run(first.core().Post_Logout()));
+    ASSERT_TRUE(first.run(first.core().server().Post_Logout()));
     EXPECT_TRUE(logon(second, "carol", "carol-pw"));
 }
 
@@ -107,28 +109,28 @@ TEST(ServerApp, TheSessionTokenIsKeptInMemoryOnlyAndEndsAtTheLogout) {
         ServerApp t(dir.path(), web->root());
         auto& c = t.core();
         registerNew(t, "gina", "gina-pw");
-        const std::string first = c.sessionToken;
+        const std::string first = c.server().sessionToken;
         EXPECT_EQ(first.size(), 32u);
-        ASSERT_TRUE(t.run(c.Post_Logout()));
+        ASSERT_TRUE(t.run(c.server().Post_Logout()));
         ASSERT_TRUE(logon(t, "gina", "gina-pw"));
-        EXPECT_EQ(c.sessionToken.size(), 32u);
-        EXPECT_NE(c.sessionToken, first);
+        EXPECT_EQ(c.server().sessionToken.size(), 32u);
+        EXPECT_NE(c.server().sessionToken, first);
         c.g_l_sec_TimeInServerFrom2016 = 0;
-        ASSERT_TRUE(t.run(c.Post_UpdateTime()));
+        ASSERT_TRUE(t.run(c.server().Post_UpdateTime()));
         EXPECT_GT(c.g_l_sec_TimeInServerFrom2016, 0) << t.logText();
         // Another device's token does not act for this player.
-        const std::string own = c.sessionToken;
-        c.sessionToken = first;
+        const std::string own = c.server().sessionToken;
+        c.server().sessionToken = first;
         c.g_l_sec_TimeInServerFrom2016 = 0;
-        ASSERT_TRUE(t.run(c.Post_UpdateTime()));
+        ASSERT_TRUE(t.run(c.server().Post_UpdateTime()));
         EXPECT_EQ(c.g_l_sec_TimeInServerFrom2016, 0);
-        c.sessionToken = own;
-        c.Logout();
-        EXPECT_EQ(c.sessionToken, "");
+        c.server().sessionToken = own;
+        c.account().Logout();
+        EXPECT_EQ(c.server().sessionToken, "");
     }
     // The next start, from the same save file, knows no token.
     ServerApp t(dir.path(), web->root());
-    EXPECT_EQ(t.core().sessionToken, "");
+    EXPECT_EQ(t.core().server().sessionToken, "");
 }
 
 TEST(ServerApp, AHeartbeatSentJustBeforeTheLogoutDoesNotBlockTheNextLogon) {
@@ -137,12 +139,13 @@ TEST(ServerApp, AHeartbeatSentJustBeforeTheLogoutDoesNotBlockTheNextLogon) {
     ServerApp first(dir.path(), web->root());
     registerNew(first, "frank", "frank-pw");
     auto& c = first.core();
-    ASSERT_TRUE(first.run(c.Post_UpdateTime()));
+    ASSERT_TRUE(first.run(c.server().Post_UpdateTime()));
     // Both posts are on their way at once; the server may take them in
     // either order.
-    auto beat = first.eng().StartCoroutine(c.Post_UpdateTime());
-    c.onClick_Set_Logout();
-    for (int i = 0; i < 100 && (first.eng().routines().running(beat) || c.Http().pending() > 0); ++i) {
+    auto beat = first.eng().StartCoroutine(c.server().Post_UpdateTime());
+    c.account().onClick_Set_Logout();
+    for (int i = 0; i < 100 && (first.eng().routines().running(beat) || c.server().Http().pending() > 0);
+         ++i) {
         first.eng().waitForIo(0.05);
         first.frames(1);
     }
@@ -160,14 +163,14 @@ TEST(ServerApp, ServerDownCompletesRequestsWithAnErrorAndChangesNothing) {
     auto& c = t.core();
     registerNew(t, "dave", "dave-pw");
     c.g_f_Time2PeriodUpdate = -1e6f; // only the heartbeats of this test, none of the periodic work
-    ASSERT_TRUE(t.run(c.Post_UpdateTime()));
+    ASSERT_TRUE(t.run(c.server().Post_UpdateTime()));
     const int64_t serverNow = c.g_l_sec_TimeInServerFrom2016;
     const int64_t delta = c.g_l_Time2ServerDelta;
 
-    c.Http().closeIdleConnections(1.0); // else the server's stop waits for the kept connection
+    c.server().Http().closeIdleConnections(1.0); // else the server's stop waits for the kept connection
     web->stop();
-    EXPECT_TRUE(t.run(c.Post_UpdateTime()));
-    EXPECT_TRUE(t.run(c.Post_Login()));
+    EXPECT_TRUE(t.run(c.server().Post_UpdateTime()));
+    EXPECT_TRUE(t.run(c.server().Post_Login()));
     EXPECT_EQ(c.g_l_sec_TimeInServerFrom2016, serverNow);
     EXPECT_EQ(c.g_l_Time2ServerDelta, delta);
     EXPECT_NE(t.logText().find("postupdatetime_T5.php failed"), std::string::npos);
@@ -175,7 +178,7 @@ TEST(ServerApp, ServerDownCompletesRequestsWithAnErrorAndChangesNothing) {
 
     // Back on the same address with its data.
     ASSERT_TRUE(web->start());
-    EXPECT_TRUE(t.run(c.Post_UpdateTime()));
+    EXPECT_TRUE(t.run(c.server().Post_UpdateTime()));
     EXPECT_GE(c.g_l_sec_TimeInServerFrom2016, serverNow);
 }
 
@@ -200,12 +203,12 @@ TEST(EmbeddedWebServer, RunsWhenNoBasesAreConfiguredAndCanBeSwitchedOffAndOn) {
     registerNew(t, "erin", "erin-pw");
 
     EXPECT_EQ(peerCommand(t, {"webserver", "off"}), 0);
-    EXPECT_TRUE(t.run(t.core().Post_UpdateTime()));
+    EXPECT_TRUE(t.run(t.core().server().Post_UpdateTime()));
     EXPECT_EQ(t.core().g_l_sec_TimeInServerFrom2016, 0);
     EXPECT_EQ(peerCommand(t, {"webserver", "on"}), 0);
     // Same address, same accounts.
     EXPECT_EQ(t.core().config().serverBaseProd, base);
-    EXPECT_TRUE(t.run(t.core().Post_UpdateTime()));
+    EXPECT_TRUE(t.run(t.core().server().Post_UpdateTime()));
     EXPECT_GT(t.core().g_l_sec_TimeInServerFrom2016, 0);
 
     EXPECT_EQ(peerCommand(t, {"webserver", "sideways"}), 2);

@@ -5,6 +5,7 @@
 #include "platform/http/http_client.h"
 #include "platform/image/image_codec.h"
 #include "server/qel_tt_work.h"
+#include "server/server_client.h"
 #include "server_fixture.h"
 
 namespace {
@@ -64,23 +65,24 @@ TEST_F(ReplyTest, LogonPostsBase64NamesWithTheirHashAndReportsWrongPasswordOrSer
     c.g_str_Username = "player1";
     c.g_str_Password = "p\xC3\xA4ss word";
     server.reply("getrecord_T3.php", "<r>GETRECORD_EMPTY</r>");
-    ASSERT_TRUE(t.run(c.Post_Login()));
-    const std::string u = vn_core::Convert_String2base64("player1");
-    const std::string p = vn_core::Convert_String2base64("p\xC3\xA4ss word");
+    ASSERT_TRUE(t.run(c.server().Post_Login()));
+    const std::string u = ServerClient::Convert_String2base64("player1");
+    const std::string p = ServerClient::Convert_String2base64("p\xC3\xA4ss word");
     ASSERT_EQ(server.posted("app_db/vornet/getrecord_T3.php").size(), 1u);
-    EXPECT_EQ(server.posted("getrecord_T3.php")[0],
-              encodeForm({{"username", u}, {"password", p}, {"hash", vn_core::Md5Sum(u + p + c.g_str_Key)}}));
+    EXPECT_EQ(
+        server.posted("getrecord_T3.php")[0],
+        encodeForm({{"username", u}, {"password", p}, {"hash", ServerClient::Md5Sum(u + p + c.g_str_Key)}}));
     EXPECT_EQ(t.text("logpage_tex_msg"), "Username or password isn't correct");
     EXPECT_EQ(c.g_str_GID, "");
 
     server.reply("getrecord_T3.php", "GETRECORD_ERR");
-    ASSERT_TRUE(t.run(c.Post_Login()));
+    ASSERT_TRUE(t.run(c.server().Post_Login()));
     EXPECT_EQ(t.text("logpage_tex_msg"), "Server has problem. Please try again later!");
 
     // An unknown reply changes nothing.
     t.widget<engine::Text>("logpage_tex_msg")->text = "";
     server.reply("getrecord_T3.php", "<html>Bad gateway</html>");
-    ASSERT_TRUE(t.run(c.Post_Login()));
+    ASSERT_TRUE(t.run(c.server().Post_Login()));
     EXPECT_EQ(t.text("logpage_tex_msg"), "");
     EXPECT_EQ(c.g_str_GID, "");
 }
@@ -101,7 +103,7 @@ TEST_F(ReplyTest, LogonPresenceCheck) {
         c.g_b_AI_RUN = k.aiHost;
         server.reply("getrecord_T3.php",
                      replyDoc("GETRECORD_OK", {account(300000000, 300000000 - k.sinceBeat, k.presence)}));
-        ASSERT_TRUE(t.run(c.Post_Login()));
+        ASSERT_TRUE(t.run(c.server().Post_Login()));
         EXPECT_EQ(c.g_str_GID, k.accepted ? "1042" : "");
         if (!k.accepted) {
             EXPECT_EQ(t.text("logpage_tex_msg"), "The account is still in use. Please wait for 15 seconds.");
@@ -120,7 +122,7 @@ TEST_F(ReplyTest, LogonStoresTheAccountQueuesFollowUpsAndLoadsTheOwnPicture) {
     auto png = platform::image::encodePng(tex);
     server.reply("1042.png", std::string(png.begin(), png.end()));
     server.reply("getrecord_T3.php", replyDoc("GETRECORD_OK", {account(300000000, 299999000, "In", 1)}));
-    ASSERT_TRUE(t.run(c.Post_Login()));
+    ASSERT_TRUE(t.run(c.server().Post_Login()));
 
     EXPECT_EQ(c.g_str_GID, "1042");
     EXPECT_EQ(c.g_str_Email, "a@b.c");
@@ -138,7 +140,7 @@ TEST_F(ReplyTest, LogonStoresTheAccountQueuesFollowUpsAndLoadsTheOwnPicture) {
     EXPECT_EQ(c.g_str_Gender, "Male");
     EXPECT_EQ(c.g_str_UsernameLogin, "player1");
     EXPECT_NEAR(static_cast<double>(c.g_l_Time2ServerDelta),
-                static_cast<double>(c.LocalSecondsSinceYear1() - 300000000), 2);
+                static_cast<double>(c.server().LocalSecondsSinceYear1() - 300000000), 2);
 
     // The follow-ups leave the queue in the late work, in this order.
     t.frames(1);
@@ -169,7 +171,7 @@ TEST_F(ReplyTest, TheOwnPictureNameFromTheServerStaysInThePictureFolder) {
     auto rec = account(300000000, 299999000, "In", 1);
     rec[0] = "../../x y";
     server.reply("getrecord_T3.php", replyDoc("GETRECORD_OK", {rec}));
-    ASSERT_TRUE(t.run(t.core().Post_Login()));
+    ASSERT_TRUE(t.run(t.core().server().Post_Login()));
     std::string got;
     for (int i = 0; i < 60 && got.empty(); ++i) {
         t.eng().waitForIo(0.05);
@@ -188,7 +190,7 @@ TEST_F(ReplyTest, ANonIntegerChildDropsTheRestOfTheReply) {
     auto bad = account(300000000, 299999000, "In");
     bad[3] = "11x";
     server.reply("getrecord_T3.php", replyDoc("GETRECORD_OK", {bad, account(300000000, 299999000, "In")}));
-    ASSERT_TRUE(t.run(c.Post_Login()));
+    ASSERT_TRUE(t.run(c.server().Post_Login()));
     EXPECT_EQ(c.g_str_GID, "");
     EXPECT_EQ(c.g_str_Menu_Cur, "0");
     EXPECT_NE(t.logText().find("getrecord_T3.php reply dropped"), std::string::npos);
@@ -196,7 +198,7 @@ TEST_F(ReplyTest, ANonIntegerChildDropsTheRestOfTheReply) {
     server.reply("postupdatetime_T5.php",
                  replyDoc("POSTUPDATETIME", {{"", "300000000", "4000", "3000", "", "9"}}));
     c.g_str_GID = "1042";
-    ASSERT_TRUE(t.run(c.Post_UpdateTime()));
+    ASSERT_TRUE(t.run(c.server().Post_UpdateTime()));
     EXPECT_EQ(c.g_l_sec_TimeInServerFrom2016, 0);
     EXPECT_EQ(c.g_n_Rank_ShowQty, 20);
 }
@@ -219,7 +221,7 @@ TEST_F(ReplyTest, TwitterCheckLogsOnTheBoundAccount) {
             presence, "300000000", "5", "6"};
     };
     server.reply("ttcheck_T2.php", replyDoc("TTCHECK", {record(3, "In")}));
-    ASSERT_TRUE(t.run(c.Post_TT()));
+    ASSERT_TRUE(t.run(c.server().Post_TT()));
     EXPECT_EQ(c.g_str_GID, "");
     EXPECT_EQ(t.text("tex_logon_msg"), "The account is still in use. Please wait for 15 seconds.");
     EXPECT_EQ(server.posted("ttcheck_T2.php")[0],
@@ -228,10 +230,10 @@ TEST_F(ReplyTest, TwitterCheckLogsOnTheBoundAccount) {
                           {"email", "t@x.y"},
                           {"country", "Japan"},
                           {"gender", "Female"},
-                          {"hash", vn_core::Md5Sum("998877" + c.g_str_Key)}}));
+                          {"hash", ServerClient::Md5Sum("998877" + c.g_str_Key)}}));
 
     server.reply("ttcheck_T2.php", replyDoc("TTCHECK", {record(15, "In")}));
-    ASSERT_TRUE(t.run(c.Post_TT()));
+    ASSERT_TRUE(t.run(c.server().Post_TT()));
     EXPECT_EQ(t.text("tex_logon_msg"), "");
     EXPECT_EQ(c.g_str_GID, "3003");
     EXPECT_EQ(c.g_n_Score_Highest_A, 4);
@@ -256,17 +258,17 @@ TEST_F(ReplyTest, WorkModeDevExactlySelectsTheDevelopmentScripts) {
         TempDir d;
         ServerApp t(d.path(), server.root(), k.mode);
         size_t before = server.seen().size();
-        ASSERT_TRUE(t.run(t.core().Post_Logout()));
+        ASSERT_TRUE(t.run(t.core().server().Post_Logout()));
         auto seen = server.seen();
         ASSERT_GT(seen.size(), before);
         EXPECT_EQ(seen.back().path, k.path) << k.mode;
         // The player message script is the one name that differs.
-        EXPECT_EQ(t.core().ServerUrl("pushmsg2other_T3.php"),
+        EXPECT_EQ(t.core().server().ServerUrl("pushmsg2other_T3.php"),
                   server.root() + (std::string(k.mode) == "Dev"
                                        ? "dev/Vornet2020/API/php_aws/pushmsg2other_T2.php"
                                        : "app_db/vornet/pushmsg2other_T3.php"));
         // Production-only requests ignore the work mode.
-        EXPECT_EQ(t.core().ServerUrl("getrank_ladder.php", true),
+        EXPECT_EQ(t.core().server().ServerUrl("getrank_ladder.php", true),
                   server.root() + "app_db/vornet/getrank_ladder.php");
     }
 }
@@ -288,7 +290,7 @@ TEST_F(ReplyTest, HeartbeatSendsItsFieldsAndKeepsServerTimeAndConsecutiveDays) {
         server.reply("postupdatetime_T5.php",
                      replyDoc("POSTUPDATETIME",
                               {{"x", std::to_string(now), "4000", std::to_string(s.day), "6", "30"}}));
-        ASSERT_TRUE(t.run(c.Post_UpdateTime()));
+        ASSERT_TRUE(t.run(c.server().Post_UpdateTime()));
         EXPECT_EQ(c.g_n_LastOnlineDate, s.day);
         EXPECT_EQ(c.g_nYDay, s.day);
         EXPECT_EQ(c.g_n_Acc_OnlineDay, s.count) << "day " << s.day;
@@ -298,15 +300,15 @@ TEST_F(ReplyTest, HeartbeatSendsItsFieldsAndKeepsServerTimeAndConsecutiveDays) {
     EXPECT_EQ(c.g_l_sec_TimeInServerFrom2016, now);
     EXPECT_FLOAT_EQ(c.g_f_Time2ReceiveUpdate, 0);
     EXPECT_NEAR(static_cast<double>(c.g_l_Time2ServerDelta),
-                static_cast<double>(c.LocalSecondsSinceYear1() - now), 2);
-    EXPECT_NEAR(static_cast<double>(c.g_l_sec_DeltaInDay), static_cast<double>(c.TimeInSecond_Now() - 4000),
-                2);
+                static_cast<double>(c.server().LocalSecondsSinceYear1() - now), 2);
+    EXPECT_NEAR(static_cast<double>(c.g_l_sec_DeltaInDay),
+                static_cast<double>(c.server().TimeInSecond_Now() - 4000), 2);
 
     auto body = server.posted("postupdatetime_T5.php").front();
     EXPECT_EQ(names(body), (std::vector<std::string>{"GID", "ACH_Data", "nSpecType0", "nSpecType1",
                                                      "OL_Server", "OL_RoomID", "OL_Status", "hash"}));
     EXPECT_NE(body.find("nSpecType0=0&"), std::string::npos);
-    EXPECT_NE(body.find("OL_Status=&hash=" + vn_core::Md5Sum("1042" + c.g_str_Key)), std::string::npos);
+    EXPECT_NE(body.find("OL_Status=&hash=" + ServerClient::Md5Sum("1042" + c.g_str_Key)), std::string::npos);
 }
 
 TEST_F(ReplyTest, NoHeartbeatWhileTheLogoutIsUnderwayAndNoneCountsAfterIt) {
@@ -320,25 +322,25 @@ TEST_F(ReplyTest, NoHeartbeatWhileTheLogoutIsUnderwayAndNoneCountsAfterIt) {
 
     // A logout waiting in the queue, then one on its way: no heartbeat goes.
     c.SData_addChild(false, "Post_Logout", -99, -99, -99, "", "", "");
-    EXPECT_TRUE(t.run(c.Post_UpdateTime()));
-    t.eng().StartCoroutine(c.Post_Logout());
-    EXPECT_TRUE(t.run(c.Post_UpdateTime()));
+    EXPECT_TRUE(t.run(c.server().Post_UpdateTime()));
+    t.eng().StartCoroutine(c.server().Post_Logout());
+    EXPECT_TRUE(t.run(c.server().Post_UpdateTime()));
     EXPECT_EQ(beats(), 0u);
-    for (int i = 0; i < 100 && c.LogoutUnderway("1042"); ++i) {
+    for (int i = 0; i < 100 && c.server().LogoutUnderway("1042"); ++i) {
         t.eng().waitForIo(0.05);
         t.frames(1);
     }
     ASSERT_EQ(server.posted("postlogout.php").size(), 2u);
 
     // Once the logouts are done, a logon of the same account beats again.
-    ASSERT_TRUE(t.run(c.Post_UpdateTime()));
+    ASSERT_TRUE(t.run(c.server().Post_UpdateTime()));
     EXPECT_EQ(beats(), 1u);
     EXPECT_EQ(c.g_l_sec_TimeInServerFrom2016, 300000000);
 
     // A reply that comes back after the player logged out changes nothing.
     c.g_l_sec_TimeInServerFrom2016 = 0;
     c.g_n_Rank_ShowQty = 20;
-    auto id = t.eng().StartCoroutine(c.Post_UpdateTime());
+    auto id = t.eng().StartCoroutine(c.server().Post_UpdateTime());
     c.g_str_GID.clear();
     for (int i = 0; i < 100 && t.eng().routines().running(id); ++i) {
         t.eng().waitForIo(0.05);
@@ -363,11 +365,11 @@ TEST_F(ReplyTest, RegistrationAndUpdateReplies) {
     c.gobj_panel_create_account->SetActive(true);
 
     server.reply("createrecord_T3.php", replyDoc("CREATERECORD", {{"Done1", "2001", "SG"}}));
-    ASSERT_TRUE(t.run(c.Post_Register()));
+    ASSERT_TRUE(t.run(c.server().Post_Register()));
     auto body = server.posted("createrecord_T3.php").front();
     EXPECT_EQ(names(body), (std::vector<std::string>{"username", "password", "email", "country", "gender",
                                                      "birthday", "imagepicked", "hash"}));
-    EXPECT_NE(body.find("hash=" + vn_core::Md5Sum("Singapore" + c.g_str_Key)), std::string::npos);
+    EXPECT_NE(body.find("hash=" + ServerClient::Md5Sum("Singapore" + c.g_str_Key)), std::string::npos);
     EXPECT_EQ(c.g_str_GID, "2001");
     EXPECT_EQ(c.g_str_Region, "SG");
     EXPECT_EQ(c.g_str_Menu_Cur, "3");
@@ -382,10 +384,10 @@ TEST_F(ReplyTest, RegistrationAndUpdateReplies) {
     // A taken name on update: the label in yellow, nothing else.
     server.reply("updaterecord_T2.php", replyDoc("UPDATERECORD", {{"Existing", "", ""}}));
     c.g_str_Menu_Cur = "3.6";
-    ASSERT_TRUE(t.run(c.Post_Register_Update()));
+    ASSERT_TRUE(t.run(c.server().Post_Register_Update()));
     body = server.posted("updaterecord_T2.php").front();
     EXPECT_EQ(names(body).front(), "GID");
-    EXPECT_NE(body.find("hash=" + vn_core::Md5Sum("SingaporeFemale" + c.g_str_Key)), std::string::npos);
+    EXPECT_NE(body.find("hash=" + ServerClient::Md5Sum("SingaporeFemale" + c.g_str_Key)), std::string::npos);
     EXPECT_EQ(c.g_str_Menu_Cur, "3.6");
     if (auto* label = t.widget<engine::Text>("pgAcc_tex_username")) {
         EXPECT_EQ(label->text, " Username is existing.");
@@ -410,12 +412,12 @@ TEST_F(ReplyTest, TrainingReplySetsTheLevelsItNames) {
 
     for (const char* unchanged : {"5", "1_x_0"}) {
         server.reply("gettraining.php", replyDoc("GETTRAINING_OK", {{unchanged}}));
-        ASSERT_TRUE(t.run(c.Get_Training()));
+        ASSERT_TRUE(t.run(c.server().Get_Training()));
         EXPECT_EQ(passes(), std::vector<int>(levels.size(), 7)) << unchanged;
     }
 
     server.reply("gettraining.php", replyDoc("GETTRAINING_OK", {{"1_1_0"}}));
-    ASSERT_TRUE(t.run(c.Get_Training()));
+    ASSERT_TRUE(t.run(c.server().Get_Training()));
     EXPECT_EQ(levels[0].nPass, 1);
     EXPECT_EQ(levels[1].nPass, 1);
     EXPECT_EQ(levels[2].nPass, 0);
@@ -425,7 +427,7 @@ TEST_F(ReplyTest, TrainingReplySetsTheLevelsItNames) {
         EXPECT_FALSE(levels[2].btn_trigger->interactable);
     }
     EXPECT_EQ(server.posted("gettraining.php").back(),
-              encodeForm({{"GID", "1042"}, {"hash", vn_core::Md5Sum("1042" + c.g_str_Key)}}));
+              encodeForm({{"GID", "1042"}, {"hash", ServerClient::Md5Sum("1042" + c.g_str_Key)}}));
 }
 
 TEST_F(ReplyTest, AchievementListMergesIntoTheCatalog) {
@@ -438,17 +440,18 @@ TEST_F(ReplyTest, AchievementListMergesIntoTheCatalog) {
     // Only data: the rows are kept, the catalog untouched.
     server.reply("getachieve.php",
                  replyDoc("GETACHIEVE_OK", {{"", "1", "1", "3", "", ""}, {"", "1", "1", "4", "", ""}}));
-    ASSERT_TRUE(t.run(c.Get_Achieve(true, 0, "1042")));
+    ASSERT_TRUE(t.run(c.server().Get_Achieve(true, 0, "1042")));
     ASSERT_EQ(c.g_lis_AchieveDoneUser.size(), 2u);
     EXPECT_EQ(c.g_lis_AchieveSource[0].nPass, 5);
     EXPECT_EQ(c.g_n_GetAchieveDone, 1);
-    EXPECT_EQ(server.posted("getachieve.php").back(),
-              encodeForm({{"GID", "1042"}, {"Type", "0"}, {"hash", vn_core::Md5Sum("1042" + c.g_str_Key)}}));
+    EXPECT_EQ(
+        server.posted("getachieve.php").back(),
+        encodeForm({{"GID", "1042"}, {"Type", "0"}, {"hash", ServerClient::Md5Sum("1042" + c.g_str_Key)}}));
 
     // Without the marker the kept rows are merged; the later row wins.
     c.g_n_GetAchieveDone = 0;
     server.reply("getachieve.php", "busy");
-    ASSERT_TRUE(t.run(c.Get_Achieve(false, 0, "1042")));
+    ASSERT_TRUE(t.run(c.server().Get_Achieve(false, 0, "1042")));
     EXPECT_EQ(c.g_lis_AchieveSource[0].nPass, -1);
     EXPECT_EQ(c.g_lis_AchieveSource[1].nPass, 4);
     EXPECT_EQ(c.g_lis_AchieveSource[2].nPass, -1);
@@ -458,7 +461,7 @@ TEST_F(ReplyTest, AchievementListMergesIntoTheCatalog) {
 
     // A full reply without records: every entry -1, one row each.
     server.reply("getachieve.php", replyDoc("GETACHIEVE_OK", {}));
-    ASSERT_TRUE(t.run(c.Get_Achieve(false, 0, "1042")));
+    ASSERT_TRUE(t.run(c.server().Get_Achieve(false, 0, "1042")));
     EXPECT_TRUE(c.g_lis_AchieveDoneUser.empty());
     ASSERT_EQ(c.g_lis_AchieveDone.size(), 3u);
     for (auto& d : c.g_lis_AchieveDone)
@@ -471,7 +474,7 @@ TEST_F(ReplyTest, ScoreReplyRefreshesTheArcadeRankOnlyForArcade) {
     c.g_str_GID = "1042";
     c.g_str_Username = "player1";
     server.reply("postscore_T3.php", replyDoc("POSTSCORE", {{"Done0"}}));
-    ASSERT_TRUE(t.run(c.Post_Score("CH", 3, 9)));
+    ASSERT_TRUE(t.run(c.server().Post_Score("CH", 3, 9)));
     t.frames(1);
     EXPECT_EQ(t.logText().find("send2server Get_Player_Rank"), std::string::npos);
     EXPECT_EQ(server.posted("postscore_T3.php").back(),
@@ -480,9 +483,9 @@ TEST_F(ReplyTest, ScoreReplyRefreshesTheArcadeRankOnlyForArcade) {
                           {"Type", "CH"},
                           {"last", "3"},
                           {"high", "9"},
-                          {"hash", vn_core::Md5Sum("1042" + c.g_str_Key)}}));
+                          {"hash", ServerClient::Md5Sum("1042" + c.g_str_Key)}}));
 
-    ASSERT_TRUE(t.run(c.Post_Score("AC", 3, 9)));
+    ASSERT_TRUE(t.run(c.server().Post_Score("AC", 3, 9)));
     t.frames(1);
     EXPECT_NE(t.logText().find("send2server Get_Player_Rank"), std::string::npos);
 }
@@ -495,7 +498,7 @@ TEST_F(ReplyTest, TheLogoutStartedAtQuitReachesTheServer) {
     } // the app is gone at once; nothing waited for the reply
     ASSERT_EQ(server.posted("postlogout.php").size(), 1u);
     EXPECT_EQ(server.posted("postlogout.php")[0],
-              encodeForm({{"GID", "1042"}, {"hash", vn_core::Md5Sum("1042" + AppConfig{}.requestKey)}}));
+              encodeForm({{"GID", "1042"}, {"hash", ServerClient::Md5Sum("1042" + AppConfig{}.requestKey)}}));
 }
 
 TEST_F(ReplyTest, TheQueueStartsEveryPendingRequestInOneLateWork) {
@@ -532,17 +535,17 @@ TEST(ServerTimeHelpers, UseTheStoredDeltas) {
     ServerApp t(dir.path(), "http://127.0.0.1:9/");
     auto& c = t.core();
     c.g_l_sec_DeltaInDay = 0;
-    EXPECT_EQ(c.serverTime2Local_Hours(0), "0:00 1-Jan-2016");
-    EXPECT_EQ(c.serverTime2Local_Date(0), "2-Jan-2016");
+    EXPECT_EQ(c.server().serverTime2Local_Hours(0), "0:00 1-Jan-2016");
+    EXPECT_EQ(c.server().serverTime2Local_Date(0), "2-Jan-2016");
     c.g_l_sec_DeltaInDay = 8 * 3600; // the local day runs 8 h ahead of the server's
-    EXPECT_EQ(c.serverTime2Local_Hours(86400 + 5 * 60), "8:05 2-Jan-2016");
-    EXPECT_EQ(c.serverTime2Local(86400 * 366 + 16 * 3600), "2 Jan 2017"); // 2016 has 366 days
+    EXPECT_EQ(c.server().serverTime2Local_Hours(86400 + 5 * 60), "8:05 2-Jan-2016");
+    EXPECT_EQ(c.server().serverTime2Local(86400 * 366 + 16 * 3600), "2 Jan 2017"); // 2016 has 366 days
 
     // The server's "now" is local seconds minus the delta.
-    c.g_l_Time2ServerDelta = c.LocalSecondsSinceYear1() - 300000000;
-    EXPECT_EQ(c.Cal_Other_LastOnlineTime(300000000 - 30), "Online");
-    EXPECT_EQ(c.Cal_Other_LastOnlineTime(300000000 - 7200), "Last online: 2 hours");
-    EXPECT_EQ(c.Cal_Other_LastOnlineTime(300000000 - 3 * 86400), "Last online: 3 days");
+    c.g_l_Time2ServerDelta = c.server().LocalSecondsSinceYear1() - 300000000;
+    EXPECT_EQ(c.server().Cal_Other_LastOnlineTime(300000000 - 30), "Online");
+    EXPECT_EQ(c.server().Cal_Other_LastOnlineTime(300000000 - 7200), "Last online: 2 hours");
+    EXPECT_EQ(c.server().Cal_Other_LastOnlineTime(300000000 - 3 * 86400), "Last online: 3 days");
 }
 
 } // namespace

@@ -1,0 +1,43 @@
+// PendingOperations: operations of vn_core's subsystems that are not built
+// yet (the unattended AI host, the Twitter logon watch, the ranking,
+// challenge, notice and room requests, ...). Until their owners land, each
+// does nothing, so the frame work can call every step in its order; the
+// issues that build them fill these in or move them to their own class.
+#pragma once
+
+#include <string>
+
+#include "engine/routine.h"
+
+class PendingOperations {
+public:
+    // The unattended AI host.
+    void AI_Stage_Update() {}
+    void AI_Reconnect() {}
+    // The Twitter logon watch.
+    void Check_TT_Login() {}
+    // Stop from the pause panel during a room match: tell the room the game
+    // ended unfinished (the roster's message "100").
+    void Send2All_Back2ChatRoom_UnfinishedGame() {}
+    // Requests of the ranking, challenge, notice and room endpoints.
+    engine::Routine Get_OfflineWin_Data() { co_return; }
+    engine::Routine Get_VRoom() { co_return; }
+    engine::Routine Get_RmInPlaying() { co_return; }
+    engine::Routine Get_Notice() { co_return; }
+    engine::Routine Get_Announce() { co_return; }
+    engine::Routine Post_CheckLadderDone() { co_return; }
+    engine::Routine Get_Player_Rank(std::string selType, int nValue, std::string selTypeTime) {
+        (void)selType, (void)nValue, (void)selTypeTime;
+        co_return;
+    }
+    engine::Routine Get_Rank_Ladder(std::string selType) {
+        (void)selType;
+        co_return;
+    }
+    // Requests and achievements of the account endpoints.
+    engine::Routine Post_sFactr_Info_Update() { co_return; }
+    // The player's challenge wins as the challenged side (the profile tab).
+    engine::Routine Get_OfflineWin() { co_return; }
+    // The logon page's Twitter button.
+    void TT_Logon() {}
+};
