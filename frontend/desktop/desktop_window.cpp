@@ -63,6 +63,8 @@ struct DesktopWindow::Impl {
     bool swallowBackquote = false;
     bool pointerDown = false;
     std::vector<PaintItem> painted, collecting; // what the frame shows, what it would show now
+    std::vector<PixelRect> areas;               // what this frame paints again
+    std::vector<SDL_Rect> shownRects;           // and puts on screen
     uint64_t stripSig = 0;
     bool hasSceneSig = false;
     bool keepsPicture = false; // the renderer leaves the last picture in the window after presenting
@@ -234,7 +236,7 @@ struct DesktopWindow::Impl {
         SDL_SetTextureAlphaMod(t.texture, sc.a);
         int dx = x;
         if (width > 0 && align == engine::TextAlign::Center) dx = x + (width - t.width) / 2;
-        SDL_Rect q{dx, y, t.width, t.height};
+        SDL_Rect q{dx + t.inkX, y + t.inkY, t.inkW, t.inkH}; // the texture holds the inked part
         SDL_RenderCopy(renderer.get(), t.texture, nullptr, &q);
         return t.height;
     }
@@ -316,8 +318,7 @@ struct DesktopWindow::Impl {
         input.sync();
         bool caretOn = (SDL_GetTicks() / 530) % 2 == 0;
         painter->collect(view, input, caretOn, collecting);
-        PixelRect area;
-        Repaint what = hasSceneSig ? repaintArea(painted, collecting, &area) : Repaint::Whole;
+        Repaint what = hasSceneSig ? repaintArea(painted, collecting, &areas) : Repaint::Whole;
         if (what != Repaint::None) {
             SDL_SetRenderTarget(renderer.get(), phoneTarget.get());
             SDL_Color base = toSdl(kPhoneBack);
@@ -326,12 +327,14 @@ struct DesktopWindow::Impl {
             if (what == Repaint::Whole) {
                 SDL_RenderClear(renderer.get());
             } else {
-                SDL_Rect q{area.x, area.y, area.w, area.h};
-                SDL_RenderFillRect(renderer.get(), &q);
+                for (const PixelRect& a : areas) {
+                    SDL_Rect q{a.x, a.y, a.w, a.h};
+                    SDL_RenderFillRect(renderer.get(), &q);
+                }
             }
-            painter->paint(view, input, caretOn, what == Repaint::Area ? &area : nullptr);
+            painter->paint(view, input, caretOn, what == Repaint::Area ? &areas : nullptr);
             if (what == Repaint::Area && painter->spilledFurther()) {
-                // A changed text reaches past the area just painted: paint it all.
+                // A changed label reaches past the areas just painted: paint it all.
                 what = Repaint::Whole;
                 SDL_SetRenderDrawColor(renderer.get(), base.r, base.g, base.b, 255);
                 SDL_RenderClear(renderer.get());
@@ -347,11 +350,18 @@ struct DesktopWindow::Impl {
         if (ss != stripSig) dirty = true;
         stripSig = ss;
         if (what == Repaint::Area && keepsPicture && !dirty && !force && !console.open()) {
-            // The window still holds the last picture: only the changed area goes on it.
-            SDL_Rect src{area.x, area.y, area.w, area.h};
-            SDL_Rect dst{view.phone.x + area.x, view.phone.y + area.y, area.w, area.h};
-            SDL_RenderCopy(renderer.get(), phoneTarget.get(), &src, &dst);
-            SDL_RenderPresent(renderer.get());
+            // The window still holds the last picture: only the changed
+            // areas go on it, and only they go to the screen.
+            shownRects.clear();
+            for (const PixelRect& a : areas) {
+                SDL_Rect src{a.x, a.y, a.w, a.h};
+                SDL_Rect dst{view.phone.x + a.x, view.phone.y + a.y, a.w, a.h};
+                SDL_RenderCopy(renderer.get(), phoneTarget.get(), &src, &dst);
+                shownRects.push_back(dst);
+            }
+            SDL_RenderFlush(renderer.get());
+            if (SDL_UpdateWindowSurfaceRects(window.get(), shownRects.data(), static_cast<int>(shownRects.size())) != 0)
+                SDL_RenderPresent(renderer.get());
             timing.presented = true;
         } else if (what != Repaint::None) {
             dirty = true;
@@ -491,6 +501,11 @@ void DesktopWindow::pumpEvents() {
 }
 
 void DesktopWindow::draw() { impl_->draw(false, nullptr); }
+
+void DesktopWindow::repaintAll() {
+    impl_->hasSceneSig = false;
+    impl_->dirty = true;
+}
 
 bool DesktopWindow::closed() const { return impl_->closed; }
 

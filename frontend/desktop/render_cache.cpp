@@ -117,6 +117,54 @@ void drawPicture(SDL_Renderer* r, const CachedTexture& t, const SDL_Rect& d, boo
     SDL_RenderCopy(r, t.texture, nullptr, &d);
 }
 
+namespace {
+
+// The smallest rect holding every pixel of the surface that is not fully
+// transparent (nothing at all: an empty rect).
+void inkBounds(SDL_Surface& s, int* x, int* y, int* w, int* h) {
+    *x = *y = *w = *h = 0;
+    if (!s.format || s.format->BytesPerPixel != 4 || !s.format->Amask) {
+        *w = s.w, *h = s.h;
+        return;
+    }
+    if (SDL_MUSTLOCK(&s) && SDL_LockSurface(&s) != 0) {
+        *w = s.w, *h = s.h;
+        return;
+    }
+    const Uint32 amask = s.format->Amask;
+    int left = s.w, right = -1, top = s.h, bottom = -1;
+    for (int row = 0; row < s.h; ++row) {
+        const auto* px = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + row * s.pitch);
+        int first = -1, last = -1;
+        for (int col = 0; col < s.w; ++col)
+            if (px[col] & amask) {
+                if (first < 0) first = col;
+                last = col;
+            }
+        if (first < 0) continue;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, row);
+        bottom = row;
+    }
+    if (SDL_MUSTLOCK(&s)) SDL_UnlockSurface(&s);
+    if (right < 0) return;
+    *x = left, *y = top, *w = right - left + 1, *h = bottom - top + 1;
+}
+
+SDL_Texture* inkTexture(SDL_Renderer* renderer, SDL_Surface& s, int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return nullptr;
+    if (x == 0 && y == 0 && w == s.w && h == s.h) return SDL_CreateTextureFromSurface(renderer, &s);
+    SurfacePtr part(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, s.format->format));
+    if (!part) return SDL_CreateTextureFromSurface(renderer, &s);
+    SDL_SetSurfaceBlendMode(&s, SDL_BLENDMODE_NONE);
+    SDL_Rect src{x, y, w, h};
+    SDL_BlitSurface(&s, &src, part.get(), nullptr);
+    return SDL_CreateTextureFromSurface(renderer, part.get());
+}
+
+} // namespace
+
 TextCache::TextCache(SDL_Renderer* renderer) : renderer_(renderer) {
     for (const char* dir :
          {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/", "/usr/local/share/fonts/"}) {
@@ -158,16 +206,20 @@ CachedTexture TextCache::run(const std::string& text, int pixelSize, int wrapWid
             SurfacePtr s(TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
                                                         static_cast<Uint32>(std::max(0, wrapWidth))));
             if (s) {
-                r.texture.reset(SDL_CreateTextureFromSurface(renderer_, s.get()));
                 r.width = s->w;
                 r.height = s->h;
+                inkBounds(*s, &r.inkX, &r.inkY, &r.inkW, &r.inkH);
+                // The texture holds the inked part only (a wrapped run is as
+                // wide as its wrap width, mostly transparent).
+                r.texture.reset(inkTexture(renderer_, *s, r.inkX, r.inkY, r.inkW, r.inkH));
                 if (r.texture) SDL_SetTextureBlendMode(r.texture.get(), SDL_BLENDMODE_BLEND);
             }
         }
         it = runs_.emplace(std::move(key), std::move(r)).first;
     }
     it->second.lastUsed = tick_;
-    return {it->second.texture.get(), it->second.width, it->second.height};
+    const Run& r = it->second;
+    return {r.texture.get(), r.width, r.height, r.inkX, r.inkY, r.inkW, r.inkH};
 }
 
 int TextCache::width(const std::string& text, int pixelSize, bool bold) {

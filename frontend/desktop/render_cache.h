@@ -20,6 +20,9 @@ struct CachedTexture {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
+    // For a glyph run: the part that holds any ink (the rest is fully
+    // transparent, so drawing or repainting just this part is enough).
+    int inkX = 0, inkY = 0, inkW = 0, inkH = 0;
 };
 
 // Copies a picture into `dst` (in the current render target). A sliced
@@ -88,6 +91,7 @@ private:
     struct Run {
         TexturePtr texture;
         int width = 0, height = 0;
+        int inkX = 0, inkY = 0, inkW = 0, inkH = 0;
         uint64_t lastUsed = 0;
     };
     std::unordered_map<std::string, Run> runs_;

@@ -98,19 +98,18 @@ uint64_t ownHash(Widget& w, float x, float y) {
 
 void collectWidget(Widget& w, float ox, float oy, const ViewLayout& layout, std::vector<PaintItem>& out,
                    const std::function<uint64_t(Widget&)>& extra,
-                   const std::unordered_map<const void*, PixelRect>& extents) {
+                   const std::function<PixelRect(Widget&, const PixelRect&)>& drawnRect) {
     if (!w.activeSelf() || w.isTemplate) return;
     float x = ox + w.rect.x, y = oy + w.rect.y;
-    PixelRect r = layout.toFrame({x, y, w.rect.w, w.rect.h});
-    if (auto it = extents.find(&w); it != extents.end()) r = it->second;
+    PixelRect r = drawnRect(w, layout.toFrame({x, y, w.rect.w, w.rect.h}));
     out.push_back({&w, ownHash(w, x, y) ^ extra(w), r});
     if (w.kind() == WidgetKind::ListView) {
         for (auto& v : static_cast<engine::ListView&>(w).visibleRows())
-            collectWidget(*v.row, x, y, layout, out, extra, extents);
+            collectWidget(*v.row, x, y, layout, out, extra, drawnRect);
         return;
     }
     for (auto& c : w.children())
-        collectWidget(*c, x, y, layout, out, extra, extents);
+        collectWidget(*c, x, y, layout, out, extra, drawnRect);
 }
 
 SDL_Rect toSdl(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
@@ -127,7 +126,17 @@ void ScenePainter::collect(const ViewLayout& layout, const InputRouter& input, b
         if (&w == input.openDropdown()) return 0x51ed270b27d4eb2full;
         return 0;
     };
-    collectWidget(eng_.scene().root(), 0, 0, layout, out, extra, extents_);
+    // A text draws only its glyphs: that is what changes when it does.
+    auto drawnRect = [&](Widget& w, const PixelRect& box) -> PixelRect {
+        if (w.kind() == WidgetKind::Text) {
+            auto& t = static_cast<engine::Text&>(w);
+            const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(t.fontSize) * layout.scale)));
+            return textRect(t.text, box, px, t.align, t.color, false, true, nullptr);
+        }
+        if (auto it = extents_.find(&w); it != extents_.end()) return it->second;
+        return box;
+    };
+    collectWidget(eng_.scene().root(), 0, 0, layout, out, extra, drawnRect);
     if (input.openDropdown()) {
         OptionList o = input.optionList();
         Hasher h;
@@ -138,19 +147,36 @@ void ScenePainter::collect(const ViewLayout& layout, const InputRouter& input, b
     }
 }
 
+namespace {
+
+bool touches(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+}
+
+long long areaOf(const SDL_Rect& r) { return static_cast<long long>(r.w) * r.h; }
+
+} // namespace
+
 Repaint repaintArea(const std::vector<PaintItem>& before, const std::vector<PaintItem>& now,
-                    PixelRect* area) {
+                    std::vector<PixelRect>* areas, size_t maxAreas) {
+    areas->clear();
     if (before.size() != now.size()) return Repaint::Whole;
-    SDL_Rect acc{0, 0, 0, 0};
-    bool any = false;
+    std::vector<SDL_Rect> acc;
     auto add = [&](const PixelRect& r) {
         SDL_Rect q{r.x, r.y, std::max(0, r.w), std::max(0, r.h)};
         if (q.w == 0 || q.h == 0) return;
-        if (!any)
-            acc = q;
-        else
-            SDL_UnionRect(&acc, &q, &acc);
-        any = true;
+        // Merge with every rect it touches, and again with what the merged one touches.
+        for (size_t i = 0; i < acc.size();) {
+            if (touches(acc[i], q)) {
+                SDL_UnionRect(&acc[i], &q, &q);
+                acc[i] = acc.back();
+                acc.pop_back();
+                i = 0;
+            } else {
+                ++i;
+            }
+        }
+        acc.push_back(q);
     };
     for (size_t i = 0; i < now.size(); ++i) {
         if (before[i].widget != now[i].widget) return Repaint::Whole;
@@ -158,8 +184,23 @@ Repaint repaintArea(const std::vector<PaintItem>& before, const std::vector<Pain
         add(before[i].rect);
         add(now[i].rect);
     }
-    if (!any) return Repaint::None;
-    *area = {acc.x, acc.y, acc.w, acc.h};
+    if (acc.empty()) return Repaint::None;
+    while (acc.size() > std::max<size_t>(1, maxAreas)) {
+        // Merge the pair whose union adds the least.
+        size_t bi = 0, bj = 1;
+        long long best = -1;
+        for (size_t i = 0; i < acc.size(); ++i)
+            for (size_t j = i + 1; j < acc.size(); ++j) {
+                SDL_Rect u;
+                SDL_UnionRect(&acc[i], &acc[j], &u);
+                const long long extra = areaOf(u) - areaOf(acc[i]) - areaOf(acc[j]);
+                if (best < 0 || extra < best) best = extra, bi = i, bj = j;
+            }
+        SDL_UnionRect(&acc[bi], &acc[bj], &acc[bi]);
+        acc.erase(acc.begin() + static_cast<std::ptrdiff_t>(bj));
+    }
+    for (const SDL_Rect& q : acc)
+        areas->push_back({q.x, q.y, q.w, q.h});
     return Repaint::Area;
 }
 
@@ -205,12 +246,12 @@ void ScenePainter::picture(const CachedTexture& t, const PixelRect& d, const Col
     drawPicture(r_, f, toSdl(d), sliced);
 }
 
-int ScenePainter::text(const std::string& s, const PixelRect& box, int px, TextAlign align, const Color& c,
-                       bool bold, bool wrap) {
-    lastText_ = box;
-    if (s.empty() || c.a <= 0 || px < 3) return 0;
+PixelRect ScenePainter::textRect(const std::string& s, const PixelRect& box, int px, TextAlign align,
+                                 const Color& c, bool bold, bool wrap, CachedTexture* out) const {
+    if (s.empty() || c.a <= 0 || px < 3) return {box.x, box.y, 0, 0};
     CachedTexture run = texts_.run(s, px, wrap ? std::max(1, box.w) : 0, align, bold);
-    if (!run.texture) return 0;
+    if (out) *out = run;
+    if (!run.texture) return {box.x, box.y, 0, 0};
     int x = box.x;
     if (align == TextAlign::Center)
         x = box.x + (box.w - run.width) / 2;
@@ -218,12 +259,21 @@ int ScenePainter::text(const std::string& s, const PixelRect& box, int px, TextA
         x = box.x + box.w - run.width;
     // Centred vertically; a text taller than its rect starts at the top.
     int y = run.height <= box.h ? box.y + (box.h - run.height) / 2 : box.y;
+    return {x + run.inkX, y + run.inkY, run.inkW, run.inkH};
+}
+
+int ScenePainter::text(const std::string& s, const PixelRect& box, int px, TextAlign align, const Color& c,
+                       bool bold, bool wrap) {
+    CachedTexture run;
+    const PixelRect ink = textRect(s, box, px, align, c, bold, wrap, &run);
+    lastText_ = ink.w > 0 ? ink : box;
+    if (ink.w <= 0 || !run.texture) return 0;
     SDL_Color sc = desktop::toSdl(c);
     SDL_SetTextureColorMod(run.texture, sc.r, sc.g, sc.b);
     SDL_SetTextureAlphaMod(run.texture, sc.a);
-    SDL_Rect q{x, y, run.width, run.height};
+    // The texture holds the inked part only: the rest of the run is fully transparent.
+    SDL_Rect q{ink.x, ink.y, ink.w, ink.h};
     SDL_RenderCopy(r_, run.texture, nullptr, &q);
-    lastText_ = {x, y, run.width, run.height};
     return run.width;
 }
 
@@ -245,23 +295,32 @@ void ScenePainter::noteExtent(const Widget& w, const PixelRect& box) {
 }
 
 void ScenePainter::paint(const ViewLayout& layout, const InputRouter& input, bool caretOn,
-                         const PixelRect* area) {
+                         const std::vector<PixelRect>* areas) {
     layout_ = &layout;
     input_ = &input;
     caretOn_ = caretOn;
-    clips_.clear();
-    SDL_RenderSetClipRect(r_, nullptr);
     grew_ = false;
-    if (area)
-        pushClip(*area);
-    else
+    if (areas) {
+        for (const PixelRect& area : *areas) {
+            clips_.clear();
+            pushClip(area);
+            paintAll();
+        }
+    } else {
         extents_.clear();
-    if (eng_.hasScene()) paintWidget(eng_.scene().root(), 0, 0);
-    if (input.openDropdown()) paintOptions();
+        clips_.clear();
+        SDL_RenderSetClipRect(r_, nullptr);
+        paintAll();
+    }
     clips_.clear();
     SDL_RenderSetClipRect(r_, nullptr);
     texts_.age();
     textures_.age();
+}
+
+void ScenePainter::paintAll() {
+    if (eng_.hasScene()) paintWidget(eng_.scene().root(), 0, 0);
+    if (input_->openDropdown()) paintOptions();
 }
 
 void ScenePainter::paintChildren(Widget& w, float ox, float oy) {
@@ -288,7 +347,6 @@ void ScenePainter::paintWidget(Widget& w, float ox, float oy) {
     case WidgetKind::Text: {
         auto& t = static_cast<engine::Text&>(w);
         text(t.text, box, px(static_cast<float>(t.fontSize)), t.align, t.color, false, true);
-        noteExtent(w, box);
         break;
     }
     case WidgetKind::Image: {

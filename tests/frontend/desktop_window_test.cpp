@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <cstring>
 #include <set>
 
 #include "app/hoop_app.h"
@@ -122,6 +123,18 @@ protected:
         EXPECT_GT(light, 2) << name << " label is missing (" << r.w * v.scale << " px wide)";
     }
     std::string screen() { return t->core().g_str_Menu_Cur; }
+    // What the last frames drew, repainting only what changed, is exactly
+    // what painting the whole frame afresh gives.
+    void expectSameAsWholeRepaint(const Shot& incremental, const std::string& what) {
+        win->repaintAll();
+        Shot whole;
+        whole.px = win->readPixels(&whole.w, &whole.h);
+        ASSERT_EQ(whole.px.size(), incremental.px.size());
+        size_t differing = 0;
+        for (size_t i = 0; i + 3 < whole.px.size(); i += 4)
+            differing += std::memcmp(&whole.px[i], &incremental.px[i], 3) != 0;
+        EXPECT_EQ(differing, 0u) << what << ": pixels that differ from a whole repaint";
+    }
 };
 
 TEST_F(WindowTest, HomePageThenLogonFormByClicksAndTyping) {
@@ -235,7 +248,9 @@ TEST_F(WindowTest, ChangedTextsRepaintWithoutLeftovers) {
     EXPECT_GT(outside(shoot("text_long.png")), 50) << "the grown text is drawn past its rect";
     msg->text = "x";
     step();
-    EXPECT_EQ(outside(shoot("text_short_again.png")), 0) << "nothing of the long text is left";
+    Shot again = shoot("text_short_again.png");
+    EXPECT_EQ(outside(again), 0) << "nothing of the long text is left";
+    expectSameAsWholeRepaint(again, "after the text grew and shrank");
 }
 
 // The account form's region dropdown opens its option list over the form,
@@ -305,6 +320,7 @@ TEST_F(WindowTest, ArcadeGameByClicksScoresFromTheSpaceKey) {
     }
     EXPECT_GT(light, 5) << "the score is drawn";
     EXPECT_GT(colours(game), 20u);
+    expectSameAsWholeRepaint(game, "a game whose clock and score ran");
     // For the record (not a check): the window process's memory in a game.
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
