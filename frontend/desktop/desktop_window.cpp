@@ -302,10 +302,15 @@ struct DesktopWindow::Impl {
         int y = box.y + box.h - lineH - 4;
         bool caret = (SDL_GetTicks() / 500) % 2 == 0;
         label("> " + console.line() + (caret ? "_" : " "), 8, y, px, engine::Color{1, 0.9f, 0.4f, 1});
+        // Newest at the bottom; a long line wraps at the console's width.
+        const int wrapWidth = std::max(1, total - 16);
         const auto& out = console.output();
-        for (auto it = out.rbegin(); it != out.rend() && y - lineH >= box.y + lineH; ++it) {
-            y -= lineH;
-            label(*it, 8, y, px, kStripInk);
+        for (auto it = out.rbegin(); it != out.rend(); ++it) {
+            const CachedTexture run = texts->run(*it, px, wrapWidth, engine::TextAlign::Left, false);
+            const int h = std::max(lineH, run.height + (lineH - px) / 2);
+            if (y - h < box.y + lineH) break;
+            y -= h;
+            label(*it, 8, y, px, kStripInk, false, engine::TextAlign::Left, wrapWidth);
         }
         label(
             "console: script commands (get, set, screen, press, hoop, screenshot ...); Enter runs, ` closes",
@@ -319,6 +324,17 @@ struct DesktopWindow::Impl {
         bool caretOn = (SDL_GetTicks() / 530) % 2 == 0;
         painter->collect(view, input, caretOn, collecting);
         Repaint what = hasSceneSig ? repaintArea(painted, collecting, &areas) : Repaint::Whole;
+        if (what == Repaint::Area) {
+            // Inside the frame: a copy from beyond the frame texture's edge would be stretched.
+            const SDL_Rect frame{0, 0, view.phone.w, view.phone.h};
+            std::erase_if(areas, [&](PixelRect& a) {
+                SDL_Rect q{a.x, a.y, a.w, a.h}, in;
+                if (!SDL_IntersectRect(&q, &frame, &in)) return true;
+                a = {in.x, in.y, in.w, in.h};
+                return false;
+            });
+            if (areas.empty()) what = Repaint::None;
+        }
         if (what != Repaint::None) {
             SDL_SetRenderTarget(renderer.get(), phoneTarget.get());
             SDL_Color base = toSdl(kPhoneBack);

@@ -23,6 +23,16 @@ TextureCache::Entry TextureCache::make(const engine::Sprite& s) {
     SDL_SetTextureScaleMode(e.texture.get(), SDL_ScaleModeLinear);
     e.width = s.width;
     e.height = s.height;
+    double sum[3] = {0, 0, 0}, weight = 0;
+    for (size_t i = 0; i + 3 < s.rgba.size(); i += 4) {
+        const double a = s.rgba[i + 3] / 255.0;
+        for (int c = 0; c < 3; ++c)
+            sum[c] += a * s.rgba[i + c];
+        weight += a;
+    }
+    if (weight > 0)
+        e.average = {static_cast<float>(sum[0] / weight / 255), static_cast<float>(sum[1] / weight / 255),
+                     static_cast<float>(sum[2] / weight / 255), 1};
     return e;
 }
 
@@ -32,7 +42,9 @@ CachedTexture TextureCache::sprite(const std::string& name) {
         auto s = resources_.sprite(name);
         it = byName_.emplace(name, s ? make(*s) : Entry{}).first;
     }
-    return {it->second.texture.get(), it->second.width, it->second.height};
+    CachedTexture out{it->second.texture.get(), it->second.width, it->second.height};
+    out.average = it->second.average;
+    return out;
 }
 
 CachedTexture TextureCache::picture(const std::shared_ptr<const void>& sprite) {

@@ -23,6 +23,9 @@ struct CachedTexture {
     // For a glyph run: the part that holds any ink (the rest is fully
     // transparent, so drawing or repainting just this part is enough).
     int inkX = 0, inkY = 0, inkW = 0, inkH = 0;
+    // For a sprite: its colour on average (alpha-weighted), to choose a
+    // label ink that reads on it.
+    engine::Color average{1, 1, 1, 1};
 };
 
 // Copies a picture into `dst` (in the current render target). A sliced
@@ -50,6 +53,7 @@ private:
     struct Entry {
         TexturePtr texture;
         int width = 0, height = 0;
+        engine::Color average{1, 1, 1, 1};
     };
     Entry make(const engine::Sprite& s);
     SDL_Renderer* renderer_;

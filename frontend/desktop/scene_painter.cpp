@@ -24,6 +24,27 @@ constexpr Color kSelected{0.84f, 0.9f, 0.96f, 1};
 
 bool isDefault(const Color& c) { return c == Color::white(); }
 
+// Relative luminance (sRGB) and the contrast ratio between two luminances.
+float luminance(const Color& c) {
+    auto lin = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+float contrast(float a, float b) { return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f); }
+
+// The label ink for a face: white, unless the face is so light that white
+// reads poorly on it (the orange buttons: about 2.2:1) and the dark ink
+// reads better; then the dark ink, on every such face alike.
+Color labelInk(const Color& face) {
+    const float l = luminance(face);
+    const float onWhite = contrast(l, 1.0f);
+    return onWhite >= 3.0f || onWhite >= contrast(l, luminance(kInk)) ? Color::white() : kInk;
+}
+
+Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// The dimming laid over the frame behind a shown pop-up.
+constexpr Color kBehindPopUp{0, 0, 0, 0.55f};
+
 Color dim(Color c) { return {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a * 0.7f}; }
 
 struct Hasher {
@@ -323,9 +344,25 @@ void ScenePainter::paintAll() {
     if (input_->openDropdown()) paintOptions();
 }
 
+int ScenePainter::labelSize(const engine::Button& b) const {
+    const float s = layout_->scale;
+    int size = std::max(1, static_cast<int>(std::lround(std::min(b.rect.h * 0.4f, 36.0f) * s)));
+    const int width = texts_.width(b.label, size, true);
+    const int room = std::max(1, static_cast<int>(std::lround(b.rect.w * s))) * 9 / 10;
+    if (width > room && width > 0) size = std::max(8, size * room / width);
+    return size;
+}
+
 void ScenePainter::paintChildren(Widget& w, float ox, float oy) {
-    for (auto& c : w.children())
+    // What is behind the first shown pop-up is dimmed.
+    bool dimmed = !eng_.hasScene() || &w != &eng_.scene().root();
+    for (auto& c : w.children()) {
+        if (!dimmed && c->activeSelf() && !c->isTemplate && isPopUp(*c)) {
+            fill({0, 0, layout_->phone.w, layout_->phone.h}, kBehindPopUp);
+            dimmed = true;
+        }
         paintWidget(*c, ox, oy);
+    }
 }
 
 void ScenePainter::paintWidget(Widget& w, float ox, float oy) {
@@ -369,11 +406,18 @@ void ScenePainter::paintWidget(Widget& w, float ox, float oy) {
             fill(box, w.interactable ? (isDefault(b.color) ? kButtonFace : b.color)
                                      : dim(isDefault(b.color) ? kButtonFace : b.color));
         if (!b.label.empty()) {
-            int size = px(std::min(b.rect.h * 0.4f, 36.0f));
-            int width = texts_.width(b.label, size, true);
-            int room = box.w * 9 / 10;
-            if (width > room && width > 0) size = std::max(8, size * room / width);
-            Color ink = w.interactable ? Color::white() : Color{0.8f, 0.8f, 0.8f, 0.8f};
+            // Buttons side by side in a row share one label size: the
+            // smallest any of them needs to fit.
+            int size = labelSize(b);
+            if (const Widget* parent = b.parent())
+                for (const auto& c : parent->children())
+                    if (c.get() != &b && c->kind() == WidgetKind::Button && c->activeSelf() &&
+                        c->rect.y == b.rect.y && c->rect.h == b.rect.h)
+                        size = std::min(size, labelSize(static_cast<const engine::Button&>(*c)));
+            const Color faceSeen =
+                times(tex.texture ? tex.average : Color::white(),
+                      tex.texture ? face : (isDefault(b.color) ? kButtonFace : b.color));
+            Color ink = w.interactable ? labelInk(faceSeen) : Color{0.8f, 0.8f, 0.8f, 0.8f};
             text(b.label, box, size, TextAlign::Center, ink, true, false);
         }
         break;

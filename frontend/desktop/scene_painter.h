@@ -56,6 +56,8 @@ private:
     void paintWidget(engine::Widget& w, float ox, float oy);
     void paintChildren(engine::Widget& w, float ox, float oy);
     void paintAll();
+    // The label size a button needs for its label to fit (pixels).
+    int labelSize(const engine::Button& b) const;
     void paintOptions();
     void fill(const PixelRect& r, const engine::Color& c);
     void frame(const PixelRect& r, const engine::Color& c, int width);
