@@ -1,6 +1,6 @@
 // The window's work for a frame in which only the game clock's text
 // changes (the common frame in play: the hundredths change every frame),
-// against a frame that paints the whole phone frame afresh. Runs on SDL's
+// in an arcade game, against a frame that paints the whole phone frame afresh. Runs on SDL's
 // offscreen video driver unless the environment names another.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/hoop_app.h"
+#include "device/vn_ble_core.h"
 #include "engine/engine.h"
 #include "frontend/desktop/desktop_window.h"
 
@@ -39,18 +40,30 @@ struct ClockScreen {
         win = std::make_unique<desktop::DesktopWindow>(*app, wo);
         std::string why;
         if (!win->open(&why)) std::abort();
-        // The main menu with the game's timer panel shown over it.
-        app->engine().inspector().set("vn_core.g_str_Menu_Cur", "3");
-        for (int i = 0; i < 30; ++i) {
+        // An arcade game in play, past its count-down.
+        auto& eng = app->engine();
+        auto* link = eng.component<vn_ble_core>();
+        for (int i = 0; i < 600 && link->g_n_BluetoothConnect < 1; ++i)
+            frames(1);
+        eng.inspector().set("vn_core.g_str_Menu_Cur", "3.0");
+        frames(2);
+        auto* arcade = eng.scene().findAs<engine::Button>("pgSingle_btn_Arcade");
+        if (!arcade) return;
+        eng.fire(*arcade, {});
+        engine::Widget* ready = eng.scene().find("gobj_panel_single_readysucess");
+        for (int i = 0; i < 600 && ready && ready->shown(); ++i)
+            frames(1);
+        frames(5);
+        time = eng.scene().findAs<engine::Text>("pltimer_tex_time");
+        if (time && !time->shown()) time = nullptr;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
             win->pumpEvents();
             clock.advance(1.0 / 30);
             app->frame();
             win->draw();
         }
-        time = app->engine().scene().findAs<engine::Text>("pltimer_tex_time");
-        if (auto* p = app->engine().scene().find("gobj_panel_panel_timer")) p->SetActive(true);
-        if (time) time->SetActive(true);
-        win->draw();
     }
     ~ClockScreen() {
         win.reset();
@@ -60,19 +73,22 @@ struct ClockScreen {
     }
 };
 
-// Only the clock's text changes: its glyphs' area is painted and shown.
+// Only the clock's text changes (the app's frame is not run, so nothing
+// else does): its glyphs' area is painted and shown. Every frame shows a
+// text not shown before, as the hundredths do.
 void BM_WindowWork_OnlyTheClockChanges(benchmark::State& state) {
     ClockScreen s;
     if (!s.time) {
-        state.SkipWithError("no clock text in this scene");
+        state.SkipWithError("no arcade game with a clock in this build");
         return;
     }
     int n = 0;
     std::string text;
     int repainted = 0;
     for (auto _ : state) {
-        const int hundredths = n++ % 6000;
-        text = "0:" + std::to_string(10 + hundredths / 100 % 50) + "." + std::to_string(10 + hundredths % 90);
+        const int hundredths = 6000 - n++ % 6000;
+        text = std::to_string(hundredths / 100) + "." + std::to_string(hundredths % 100 / 10) +
+               std::to_string(hundredths % 10);
         s.time->text = text;
         s.win->pumpEvents();
         s.win->draw();

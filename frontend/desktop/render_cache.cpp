@@ -147,13 +147,14 @@ void inkBounds(SDL_Surface& s, int* x, int* y, int* w, int* h) {
     int left = s.w, right = -1, top = s.h, bottom = -1;
     for (int row = 0; row < s.h; ++row) {
         const auto* px = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + row * s.pitch);
-        int first = -1, last = -1;
-        for (int col = 0; col < s.w; ++col)
-            if (px[col] & amask) {
-                if (first < 0) first = col;
-                last = col;
-            }
-        if (first < 0) continue;
+        // From each end inwards, only as far as the bounds found so far.
+        int first = 0;
+        while (first < s.w && !(px[first] & amask))
+            ++first;
+        if (first == s.w) continue;
+        int last = s.w - 1;
+        while (last > right && !(px[last] & amask))
+            --last;
         left = std::min(left, first);
         right = std::max(right, last);
         top = std::min(top, row);
@@ -167,6 +168,15 @@ void inkBounds(SDL_Surface& s, int* x, int* y, int* w, int* h) {
 SDL_Texture* inkTexture(SDL_Renderer* renderer, SDL_Surface& s, int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return nullptr;
     if (x == 0 && y == 0 && w == s.w && h == s.h) return SDL_CreateTextureFromSurface(renderer, &s);
+    if (s.format->format == kTextureFormat && !SDL_MUSTLOCK(&s)) {
+        // Straight from the run's pixels: one copy.
+        SDL_Texture* t = SDL_CreateTexture(renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (t) {
+            const auto* from = static_cast<const Uint8*>(s.pixels) + y * s.pitch + x * 4;
+            if (SDL_UpdateTexture(t, nullptr, from, s.pitch) == 0) return t;
+            SDL_DestroyTexture(t);
+        }
+    }
     SurfacePtr part(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, s.format->format));
     if (!part) return SDL_CreateTextureFromSurface(renderer, &s);
     SDL_SetSurfaceBlendMode(&s, SDL_BLENDMODE_NONE);

@@ -241,8 +241,14 @@ void ScenePainter::popClip() {
     SDL_RenderSetClipRect(r_, clips_.empty() ? nullptr : &clips_.back());
 }
 
+bool ScenePainter::clippedAway(const PixelRect& r) const {
+    if (clips_.empty()) return false;
+    const SDL_Rect& c = clips_.back();
+    return r.x >= c.x + c.w || c.x >= r.x + r.w || r.y >= c.y + c.h || c.y >= r.y + r.h;
+}
+
 void ScenePainter::fill(const PixelRect& r, const Color& c) {
-    if (c.a <= 0 || r.w <= 0 || r.h <= 0) return;
+    if (c.a <= 0 || r.w <= 0 || r.h <= 0 || clippedAway(r)) return;
     SDL_Color s = desktop::toSdl(c);
     // Opaque fills need no blending (much cheaper in the software renderer).
     SDL_SetRenderDrawBlendMode(r_, s.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -259,7 +265,7 @@ void ScenePainter::frame(const PixelRect& r, const Color& c, int width) {
 }
 
 void ScenePainter::picture(const CachedTexture& t, const PixelRect& d, const Color& tint, bool sliced) {
-    if (!t.texture || d.w <= 0 || d.h <= 0) return;
+    if (!t.texture || d.w <= 0 || d.h <= 0 || clippedAway(d)) return;
     CachedTexture f = textures_.fitted(t, d.w, d.h, sliced);
     SDL_Color s = desktop::toSdl(tint);
     SDL_SetTextureColorMod(f.texture, s.r, s.g, s.b);
@@ -289,6 +295,7 @@ int ScenePainter::text(const std::string& s, const PixelRect& box, int px, TextA
     const PixelRect ink = textRect(s, box, px, align, c, bold, wrap, &run);
     lastText_ = ink.w > 0 ? ink : box;
     if (ink.w <= 0 || !run.texture) return 0;
+    if (clippedAway(ink)) return run.width; // nothing of it in the area being painted
     SDL_Color sc = desktop::toSdl(c);
     SDL_SetTextureColorMod(run.texture, sc.r, sc.g, sc.b);
     SDL_SetTextureAlphaMod(run.texture, sc.a);

@@ -69,6 +69,8 @@ private:
     int text(const std::string& s, const PixelRect& box, int px, engine::TextAlign align,
              const engine::Color& c, bool bold, bool wrap);
     void noteExtent(const engine::Widget& w, const PixelRect& box);
+    // Nothing of `r` is inside the clip: drawing it would change no pixel.
+    bool clippedAway(const PixelRect& r) const;
     void pushClip(const PixelRect& r);
     void popClip();
 
