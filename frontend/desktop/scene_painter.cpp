@@ -141,18 +141,32 @@ void ScenePainter::collect(const ViewLayout& layout, const InputRouter& input, b
                            std::vector<PaintItem>& out) const {
     out.clear();
     if (!eng_.hasScene()) return;
+    if (textPlaces_.size() > 4096) textPlaces_.clear(); // widgets come and go
     // The focused field shows the caret, the open dropdown its frame.
     auto extra = [&](Widget& w) -> uint64_t {
         if (&w == input.focused()) return caretOn ? 0x9e3779b97f4a7c15ull : 0x7f4a7c159e3779b9ull;
         if (&w == input.openDropdown()) return 0x51ed270b27d4eb2full;
         return 0;
     };
-    // A text draws only its glyphs: that is what changes when it does.
+    // A text draws only its glyphs: that is what changes when it does. Where
+    // they go depends on nothing but what is hashed here, so it is looked up
+    // again only when one of those changes.
     auto drawnRect = [&](Widget& w, const PixelRect& box) -> PixelRect {
         if (w.kind() == WidgetKind::Text) {
             auto& t = static_cast<engine::Text&>(w);
             const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(t.fontSize) * layout.scale)));
-            return textRect(t.text, box, px, t.align, t.color, false, true, nullptr);
+            Hasher h;
+            h.str(t.text);
+            h.val(px);
+            h.val(t.align);
+            h.val(box);
+            h.val(t.color.a > 0);
+            TextPlace& place = textPlaces_[&w];
+            if (place.key != h.h || place.key == 0) {
+                place.key = h.h;
+                place.rect = textRect(t.text, box, px, t.align, t.color, false, true, nullptr);
+            }
+            return place.rect;
         }
         if (auto it = extents_.find(&w); it != extents_.end()) return it->second;
         return box;
@@ -405,6 +419,7 @@ void ScenePainter::paintWidget(Widget& w, float ox, float oy) {
     }
     case WidgetKind::Button: {
         auto& b = static_cast<engine::Button&>(w);
+        if (clippedAway(box)) break; // face and label both lie inside the box
         Color face = w.interactable ? b.color : dim(b.color);
         CachedTexture tex = b.sprite.empty() ? CachedTexture{} : textures_.sprite(b.sprite);
         if (tex.texture)

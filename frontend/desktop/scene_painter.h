@@ -84,6 +84,11 @@ private:
     std::vector<SDL_Rect> clips_;
     PixelRect lastText_;                                 // where the last text() call drew
     std::unordered_map<const void*, PixelRect> extents_; // widgets drawn beyond their rect
+    struct TextPlace {
+        uint64_t key = 0; // hash of what decides where the glyphs go
+        PixelRect rect;
+    };
+    mutable std::unordered_map<const void*, TextPlace> textPlaces_; // by text widget
     bool grew_ = false;
 };
 
