@@ -9,7 +9,7 @@
 
 #include "engine/io_source.h"
 #include "platform/result.h"
-#include "platform/store/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 // The first IPv4 address of an interface that is up and not loopback; else
 // the host name's first IPv4 address; else "0.0.0.0". A host name mapped to
@@ -64,8 +64,8 @@ private:
     void publish(std::string address);
 
     Reader read_;
-    platform::store::UniqueFd changes_;
-    platform::store::UniqueFd stop_; // an eventfd the destructor signals
+    platform::UniqueFd changes_;
+    platform::UniqueFd stop_; // an eventfd the destructor signals
     std::atomic<bool> watching_{false};
     std::string problem_;
 

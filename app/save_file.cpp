@@ -3,10 +3,14 @@
 // installation's key (a mode-0600 key file beside it) and never written in
 // clear. A missing file gives the defaults silently; a damaged file, a
 // missing key or a key that cannot open the password gives the defaults for
-// what cannot be read, with a log line, and start-up goes on.
+// what cannot be read, with a log line, and start-up goes on; so does
+// anything at either path that is not a regular file (a FIFO is never
+// opened for a wait). Temporary files that killed saves left behind are
+// removed at start.
 #include "app/vn_core.h"
 #include "engine/engine.h"
 #include "platform/crypto/secret_box.h"
+#include "platform/store/atomic_file.h"
 #include "platform/store/kv_store.h"
 
 namespace {
@@ -18,6 +22,9 @@ void vn_core::Game_Load() {
     using platform::store::KvStore;
     using platform::store::LoadStatus;
     const auto file = config_.dataDir / kSaveFile;
+    const std::size_t stale = platform::store::removeStaleTemporaries(file) +
+                              platform::store::removeStaleTemporaries(config_.dataDir / kKeyFile);
+    if (stale > 0) log("save file: removed " + std::to_string(stale) + " temporary files of interrupted saves");
     auto loaded = KvStore::load(file);
     if (loaded.status == LoadStatus::Missing) return;
     if (loaded.status == LoadStatus::Damaged) {

@@ -77,6 +77,8 @@ struct DesktopWindow::Impl {
     bool swallowBackquote = false;
     bool pointerDown = false;
     std::vector<PaintItem> painted, collecting; // what the frame shows, what it would show now
+    std::vector<PixelRect> areas;               // what this frame paints again
+    std::vector<SDL_Rect> shownRects;           // and puts on screen
     uint64_t stripSig = 0;
     bool hasSceneSig = false;
     bool keepsPicture = false; // the renderer leaves the last picture in the window after presenting
@@ -236,7 +238,7 @@ struct DesktopWindow::Impl {
         SDL_SetTextureAlphaMod(t.texture, sc.a);
         int dx = x;
         if (width > 0 && align == engine::TextAlign::Center) dx = x + (width - t.width) / 2;
-        SDL_Rect q{dx, y, t.width, t.height};
+        SDL_Rect q{dx + t.inkX, y + t.inkY, t.inkW, t.inkH}; // the texture holds the inked part
         SDL_RenderCopy(renderer.get(), t.texture, nullptr, &q);
         return t.height;
     }
@@ -302,10 +304,15 @@ struct DesktopWindow::Impl {
         int y = box.y + box.h - lineH - 4;
         bool caret = (SDL_GetTicks() / 500) % 2 == 0;
         label("> " + console.line() + (caret ? "_" : " "), 8, y, px, engine::Color{1, 0.9f, 0.4f, 1});
+        // Newest at the bottom; a long line wraps at the console's width.
+        const int wrapWidth = std::max(1, total - 16);
         const auto& out = console.output();
-        for (auto it = out.rbegin(); it != out.rend() && y - lineH >= box.y + lineH; ++it) {
-            y -= lineH;
-            label(*it, 8, y, px, kStripInk);
+        for (auto it = out.rbegin(); it != out.rend(); ++it) {
+            const CachedTexture run = texts->run(*it, px, wrapWidth, engine::TextAlign::Left, false);
+            const int h = std::max(lineH, run.height + (lineH - px) / 2);
+            if (y - h < box.y + lineH) break;
+            y -= h;
+            label(*it, 8, y, px, kStripInk, false, engine::TextAlign::Left, wrapWidth);
         }
         label(
             "console: script commands (get, set, screen, press, hoop, screenshot ...); Enter runs, ` closes",
@@ -318,8 +325,18 @@ struct DesktopWindow::Impl {
         input.sync();
         bool caretOn = (SDL_GetTicks() / 530) % 2 == 0;
         painter->collect(view, input, caretOn, collecting);
-        PixelRect area;
-        Repaint what = hasSceneSig ? repaintArea(painted, collecting, &area) : Repaint::Whole;
+        Repaint what = hasSceneSig ? repaintArea(painted, collecting, &areas) : Repaint::Whole;
+        if (what == Repaint::Area) {
+            // Inside the frame: a copy from beyond the frame texture's edge would be stretched.
+            const SDL_Rect frame{0, 0, view.phone.w, view.phone.h};
+            std::erase_if(areas, [&](PixelRect& a) {
+                SDL_Rect q{a.x, a.y, a.w, a.h}, in;
+                if (!SDL_IntersectRect(&q, &frame, &in)) return true;
+                a = {in.x, in.y, in.w, in.h};
+                return false;
+            });
+            if (areas.empty()) what = Repaint::None;
+        }
         if (what != Repaint::None) {
             SDL_SetRenderTarget(renderer.get(), phoneTarget.get());
             SDL_Color base = toSdl(kPhoneBack);
@@ -328,12 +345,14 @@ struct DesktopWindow::Impl {
             if (what == Repaint::Whole) {
                 SDL_RenderClear(renderer.get());
             } else {
-                SDL_Rect q{area.x, area.y, area.w, area.h};
-                SDL_RenderFillRect(renderer.get(), &q);
+                for (const PixelRect& a : areas) {
+                    SDL_Rect q{a.x, a.y, a.w, a.h};
+                    SDL_RenderFillRect(renderer.get(), &q);
+                }
             }
-            painter->paint(view, input, caretOn, what == Repaint::Area ? &area : nullptr);
+            painter->paint(view, input, caretOn, what == Repaint::Area ? &areas : nullptr);
             if (what == Repaint::Area && painter->spilledFurther()) {
-                // A changed text reaches past the area just painted: paint it all.
+                // A changed label reaches past the areas just painted: paint it all.
                 what = Repaint::Whole;
                 SDL_SetRenderDrawColor(renderer.get(), base.r, base.g, base.b, 255);
                 SDL_RenderClear(renderer.get());
@@ -349,11 +368,18 @@ struct DesktopWindow::Impl {
         if (ss != stripSig) dirty = true;
         stripSig = ss;
         if (what == Repaint::Area && keepsPicture && !dirty && !force && !console.open()) {
-            // The window still holds the last picture: only the changed area goes on it.
-            SDL_Rect src{area.x, area.y, area.w, area.h};
-            SDL_Rect dst{view.phone.x + area.x, view.phone.y + area.y, area.w, area.h};
-            SDL_RenderCopy(renderer.get(), phoneTarget.get(), &src, &dst);
-            SDL_RenderPresent(renderer.get());
+            // The window still holds the last picture: only the changed
+            // areas go on it, and only they go to the screen.
+            shownRects.clear();
+            for (const PixelRect& a : areas) {
+                SDL_Rect src{a.x, a.y, a.w, a.h};
+                SDL_Rect dst{view.phone.x + a.x, view.phone.y + a.y, a.w, a.h};
+                SDL_RenderCopy(renderer.get(), phoneTarget.get(), &src, &dst);
+                shownRects.push_back(dst);
+            }
+            SDL_RenderFlush(renderer.get());
+            if (SDL_UpdateWindowSurfaceRects(window.get(), shownRects.data(), static_cast<int>(shownRects.size())) != 0)
+                SDL_RenderPresent(renderer.get());
             timing.presented = true;
         } else if (what != Repaint::None) {
             dirty = true;
@@ -492,6 +518,11 @@ void DesktopWindow::pumpEvents() {
 }
 
 void DesktopWindow::draw() { impl_->draw(false, nullptr); }
+
+void DesktopWindow::repaintAll() {
+    impl_->hasSceneSig = false;
+    impl_->dirty = true;
+}
 
 bool DesktopWindow::closed() const { return impl_->closed; }
 

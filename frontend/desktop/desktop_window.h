@@ -54,6 +54,9 @@ public:
     void draw();
     bool closed() const;
 
+    // The next draw paints the whole frame afresh, as after a resize (tests
+    // compare it with what repainting only the changes gave).
+    void repaintAll();
     // The window's pixels as RGBA8 rows (drawn afresh), and as a PNG file.
     std::vector<uint8_t> readPixels(int* width, int* height);
     bool screenshot(const std::filesystem::path& png, std::string* error);

@@ -23,6 +23,16 @@ TextureCache::Entry TextureCache::make(const engine::Sprite& s) {
     SDL_SetTextureScaleMode(e.texture.get(), SDL_ScaleModeLinear);
     e.width = s.width;
     e.height = s.height;
+    double sum[3] = {0, 0, 0}, weight = 0;
+    for (size_t i = 0; i + 3 < s.rgba.size(); i += 4) {
+        const double a = s.rgba[i + 3] / 255.0;
+        for (int c = 0; c < 3; ++c)
+            sum[c] += a * s.rgba[i + c];
+        weight += a;
+    }
+    if (weight > 0)
+        e.average = {static_cast<float>(sum[0] / weight / 255), static_cast<float>(sum[1] / weight / 255),
+                     static_cast<float>(sum[2] / weight / 255), 1};
     return e;
 }
 
@@ -32,7 +42,9 @@ CachedTexture TextureCache::sprite(const std::string& name) {
         auto s = resources_.sprite(name);
         it = byName_.emplace(name, s ? make(*s) : Entry{}).first;
     }
-    return {it->second.texture.get(), it->second.width, it->second.height};
+    CachedTexture out{it->second.texture.get(), it->second.width, it->second.height};
+    out.average = it->second.average;
+    return out;
 }
 
 CachedTexture TextureCache::picture(const std::shared_ptr<const void>& sprite) {
@@ -117,6 +129,64 @@ void drawPicture(SDL_Renderer* r, const CachedTexture& t, const SDL_Rect& d, boo
     SDL_RenderCopy(r, t.texture, nullptr, &d);
 }
 
+namespace {
+
+// The smallest rect holding every pixel of the surface that is not fully
+// transparent (nothing at all: an empty rect).
+void inkBounds(SDL_Surface& s, int* x, int* y, int* w, int* h) {
+    *x = *y = *w = *h = 0;
+    if (!s.format || s.format->BytesPerPixel != 4 || !s.format->Amask) {
+        *w = s.w, *h = s.h;
+        return;
+    }
+    if (SDL_MUSTLOCK(&s) && SDL_LockSurface(&s) != 0) {
+        *w = s.w, *h = s.h;
+        return;
+    }
+    const Uint32 amask = s.format->Amask;
+    int left = s.w, right = -1, top = s.h, bottom = -1;
+    for (int row = 0; row < s.h; ++row) {
+        const auto* px = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s.pixels) + row * s.pitch);
+        // From each end inwards, only as far as the bounds found so far.
+        int first = 0;
+        while (first < s.w && !(px[first] & amask))
+            ++first;
+        if (first == s.w) continue;
+        int last = s.w - 1;
+        while (last > right && !(px[last] & amask))
+            --last;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, row);
+        bottom = row;
+    }
+    if (SDL_MUSTLOCK(&s)) SDL_UnlockSurface(&s);
+    if (right < 0) return;
+    *x = left, *y = top, *w = right - left + 1, *h = bottom - top + 1;
+}
+
+SDL_Texture* inkTexture(SDL_Renderer* renderer, SDL_Surface& s, int x, int y, int w, int h) {
+    if (w <= 0 || h <= 0) return nullptr;
+    if (x == 0 && y == 0 && w == s.w && h == s.h) return SDL_CreateTextureFromSurface(renderer, &s);
+    if (s.format->format == kTextureFormat && !SDL_MUSTLOCK(&s)) {
+        // Straight from the run's pixels: one copy.
+        SDL_Texture* t = SDL_CreateTexture(renderer, kTextureFormat, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (t) {
+            const auto* from = static_cast<const Uint8*>(s.pixels) + y * s.pitch + x * 4;
+            if (SDL_UpdateTexture(t, nullptr, from, s.pitch) == 0) return t;
+            SDL_DestroyTexture(t);
+        }
+    }
+    SurfacePtr part(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, s.format->format));
+    if (!part) return SDL_CreateTextureFromSurface(renderer, &s);
+    SDL_SetSurfaceBlendMode(&s, SDL_BLENDMODE_NONE);
+    SDL_Rect src{x, y, w, h};
+    SDL_BlitSurface(&s, &src, part.get(), nullptr);
+    return SDL_CreateTextureFromSurface(renderer, part.get());
+}
+
+} // namespace
+
 TextCache::TextCache(SDL_Renderer* renderer) : renderer_(renderer) {
     for (const char* dir :
          {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/", "/usr/local/share/fonts/"}) {
@@ -158,16 +228,20 @@ CachedTexture TextCache::run(const std::string& text, int pixelSize, int wrapWid
             SurfacePtr s(TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
                                                         static_cast<Uint32>(std::max(0, wrapWidth))));
             if (s) {
-                r.texture.reset(SDL_CreateTextureFromSurface(renderer_, s.get()));
                 r.width = s->w;
                 r.height = s->h;
+                inkBounds(*s, &r.inkX, &r.inkY, &r.inkW, &r.inkH);
+                // The texture holds the inked part only (a wrapped run is as
+                // wide as its wrap width, mostly transparent).
+                r.texture.reset(inkTexture(renderer_, *s, r.inkX, r.inkY, r.inkW, r.inkH));
                 if (r.texture) SDL_SetTextureBlendMode(r.texture.get(), SDL_BLENDMODE_BLEND);
             }
         }
         it = runs_.emplace(std::move(key), std::move(r)).first;
     }
     it->second.lastUsed = tick_;
-    return {it->second.texture.get(), it->second.width, it->second.height};
+    const Run& r = it->second;
+    return {r.texture.get(), r.width, r.height, r.inkX, r.inkY, r.inkW, r.inkH};
 }
 
 int TextCache::width(const std::string& text, int pixelSize, bool bold) {

@@ -20,6 +20,12 @@ struct CachedTexture {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
+    // For a glyph run: the part that holds any ink (the rest is fully
+    // transparent, so drawing or repainting just this part is enough).
+    int inkX = 0, inkY = 0, inkW = 0, inkH = 0;
+    // For a sprite: its colour on average (alpha-weighted), to choose a
+    // label ink that reads on it.
+    engine::Color average{1, 1, 1, 1};
 };
 
 // Copies a picture into `dst` (in the current render target). A sliced
@@ -47,6 +53,7 @@ private:
     struct Entry {
         TexturePtr texture;
         int width = 0, height = 0;
+        engine::Color average{1, 1, 1, 1};
     };
     Entry make(const engine::Sprite& s);
     SDL_Renderer* renderer_;
@@ -88,6 +95,7 @@ private:
     struct Run {
         TexturePtr texture;
         int width = 0, height = 0;
+        int inkX = 0, inkY = 0, inkW = 0, inkH = 0;
         uint64_t lastUsed = 0;
     };
     std::unordered_map<std::string, Run> runs_;

@@ -24,6 +24,27 @@ constexpr Color kSelected{0.84f, 0.9f, 0.96f, 1};
 
 bool isDefault(const Color& c) { return c == Color::white(); }
 
+// Relative luminance (sRGB) and the contrast ratio between two luminances.
+float luminance(const Color& c) {
+    auto lin = [](float v) { return v <= 0.03928f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+float contrast(float a, float b) { return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f); }
+
+// The label ink for a face: white, unless the face is so light that white
+// reads poorly on it (the orange buttons: about 2.2:1) and the dark ink
+// reads better; then the dark ink, on every such face alike.
+Color labelInk(const Color& face) {
+    const float l = luminance(face);
+    const float onWhite = contrast(l, 1.0f);
+    return onWhite >= 3.0f || onWhite >= contrast(l, luminance(kInk)) ? Color::white() : kInk;
+}
+
+Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// The dimming laid over the frame behind a shown pop-up.
+constexpr Color kBehindPopUp{0, 0, 0, 0.55f};
+
 Color dim(Color c) { return {c.r * 0.55f, c.g * 0.55f, c.b * 0.55f, c.a * 0.7f}; }
 
 struct Hasher {
@@ -98,19 +119,18 @@ uint64_t ownHash(Widget& w, float x, float y) {
 
 void collectWidget(Widget& w, float ox, float oy, const ViewLayout& layout, std::vector<PaintItem>& out,
                    const std::function<uint64_t(Widget&)>& extra,
-                   const std::unordered_map<const void*, PixelRect>& extents) {
+                   const std::function<PixelRect(Widget&, const PixelRect&)>& drawnRect) {
     if (!w.activeSelf() || w.isTemplate) return;
     float x = ox + w.rect.x, y = oy + w.rect.y;
-    PixelRect r = layout.toFrame({x, y, w.rect.w, w.rect.h});
-    if (auto it = extents.find(&w); it != extents.end()) r = it->second;
+    PixelRect r = drawnRect(w, layout.toFrame({x, y, w.rect.w, w.rect.h}));
     out.push_back({&w, ownHash(w, x, y) ^ extra(w), r});
     if (w.kind() == WidgetKind::ListView) {
         for (auto& v : static_cast<engine::ListView&>(w).visibleRows())
-            collectWidget(*v.row, x, y, layout, out, extra, extents);
+            collectWidget(*v.row, x, y, layout, out, extra, drawnRect);
         return;
     }
     for (auto& c : w.children())
-        collectWidget(*c, x, y, layout, out, extra, extents);
+        collectWidget(*c, x, y, layout, out, extra, drawnRect);
 }
 
 SDL_Rect toSdl(const PixelRect& r) { return {r.x, r.y, r.w, r.h}; }
@@ -121,13 +141,37 @@ void ScenePainter::collect(const ViewLayout& layout, const InputRouter& input, b
                            std::vector<PaintItem>& out) const {
     out.clear();
     if (!eng_.hasScene()) return;
+    if (textPlaces_.size() > 4096) textPlaces_.clear(); // widgets come and go
     // The focused field shows the caret, the open dropdown its frame.
     auto extra = [&](Widget& w) -> uint64_t {
         if (&w == input.focused()) return caretOn ? 0x9e3779b97f4a7c15ull : 0x7f4a7c159e3779b9ull;
         if (&w == input.openDropdown()) return 0x51ed270b27d4eb2full;
         return 0;
     };
-    collectWidget(eng_.scene().root(), 0, 0, layout, out, extra, extents_);
+    // A text draws only its glyphs: that is what changes when it does. Where
+    // they go depends on nothing but what is hashed here, so it is looked up
+    // again only when one of those changes.
+    auto drawnRect = [&](Widget& w, const PixelRect& box) -> PixelRect {
+        if (w.kind() == WidgetKind::Text) {
+            auto& t = static_cast<engine::Text&>(w);
+            const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(t.fontSize) * layout.scale)));
+            Hasher h;
+            h.str(t.text);
+            h.val(px);
+            h.val(t.align);
+            h.val(box);
+            h.val(t.color.a > 0);
+            TextPlace& place = textPlaces_[&w];
+            if (place.key != h.h || place.key == 0) {
+                place.key = h.h;
+                place.rect = textRect(t.text, box, px, t.align, t.color, false, true, nullptr);
+            }
+            return place.rect;
+        }
+        if (auto it = extents_.find(&w); it != extents_.end()) return it->second;
+        return box;
+    };
+    collectWidget(eng_.scene().root(), 0, 0, layout, out, extra, drawnRect);
     if (input.openDropdown()) {
         OptionList o = input.optionList();
         Hasher h;
@@ -138,19 +182,36 @@ void ScenePainter::collect(const ViewLayout& layout, const InputRouter& input, b
     }
 }
 
+namespace {
+
+bool touches(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+}
+
+long long areaOf(const SDL_Rect& r) { return static_cast<long long>(r.w) * r.h; }
+
+} // namespace
+
 Repaint repaintArea(const std::vector<PaintItem>& before, const std::vector<PaintItem>& now,
-                    PixelRect* area) {
+                    std::vector<PixelRect>* areas, size_t maxAreas) {
+    areas->clear();
     if (before.size() != now.size()) return Repaint::Whole;
-    SDL_Rect acc{0, 0, 0, 0};
-    bool any = false;
+    std::vector<SDL_Rect> acc;
     auto add = [&](const PixelRect& r) {
         SDL_Rect q{r.x, r.y, std::max(0, r.w), std::max(0, r.h)};
         if (q.w == 0 || q.h == 0) return;
-        if (!any)
-            acc = q;
-        else
-            SDL_UnionRect(&acc, &q, &acc);
-        any = true;
+        // Merge with every rect it touches, and again with what the merged one touches.
+        for (size_t i = 0; i < acc.size();) {
+            if (touches(acc[i], q)) {
+                SDL_UnionRect(&acc[i], &q, &q);
+                acc[i] = acc.back();
+                acc.pop_back();
+                i = 0;
+            } else {
+                ++i;
+            }
+        }
+        acc.push_back(q);
     };
     for (size_t i = 0; i < now.size(); ++i) {
         if (before[i].widget != now[i].widget) return Repaint::Whole;
@@ -158,8 +219,23 @@ Repaint repaintArea(const std::vector<PaintItem>& before, const std::vector<Pain
         add(before[i].rect);
         add(now[i].rect);
     }
-    if (!any) return Repaint::None;
-    *area = {acc.x, acc.y, acc.w, acc.h};
+    if (acc.empty()) return Repaint::None;
+    while (acc.size() > std::max<size_t>(1, maxAreas)) {
+        // Merge the pair whose union adds the least.
+        size_t bi = 0, bj = 1;
+        long long best = -1;
+        for (size_t i = 0; i < acc.size(); ++i)
+            for (size_t j = i + 1; j < acc.size(); ++j) {
+                SDL_Rect u;
+                SDL_UnionRect(&acc[i], &acc[j], &u);
+                const long long extra = areaOf(u) - areaOf(acc[i]) - areaOf(acc[j]);
+                if (best < 0 || extra < best) best = extra, bi = i, bj = j;
+            }
+        SDL_UnionRect(&acc[bi], &acc[bj], &acc[bi]);
+        acc.erase(acc.begin() + static_cast<std::ptrdiff_t>(bj));
+    }
+    for (const SDL_Rect& q : acc)
+        areas->push_back({q.x, q.y, q.w, q.h});
     return Repaint::Area;
 }
 
@@ -179,8 +255,14 @@ void ScenePainter::popClip() {
     SDL_RenderSetClipRect(r_, clips_.empty() ? nullptr : &clips_.back());
 }
 
+bool ScenePainter::clippedAway(const PixelRect& r) const {
+    if (clips_.empty()) return false;
+    const SDL_Rect& c = clips_.back();
+    return r.x >= c.x + c.w || c.x >= r.x + r.w || r.y >= c.y + c.h || c.y >= r.y + r.h;
+}
+
 void ScenePainter::fill(const PixelRect& r, const Color& c) {
-    if (c.a <= 0 || r.w <= 0 || r.h <= 0) return;
+    if (c.a <= 0 || r.w <= 0 || r.h <= 0 || clippedAway(r)) return;
     SDL_Color s = desktop::toSdl(c);
     // Opaque fills need no blending (much cheaper in the software renderer).
     SDL_SetRenderDrawBlendMode(r_, s.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -197,7 +279,7 @@ void ScenePainter::frame(const PixelRect& r, const Color& c, int width) {
 }
 
 void ScenePainter::picture(const CachedTexture& t, const PixelRect& d, const Color& tint, bool sliced) {
-    if (!t.texture || d.w <= 0 || d.h <= 0) return;
+    if (!t.texture || d.w <= 0 || d.h <= 0 || clippedAway(d)) return;
     CachedTexture f = textures_.fitted(t, d.w, d.h, sliced);
     SDL_Color s = desktop::toSdl(tint);
     SDL_SetTextureColorMod(f.texture, s.r, s.g, s.b);
@@ -205,12 +287,12 @@ void ScenePainter::picture(const CachedTexture& t, const PixelRect& d, const Col
     drawPicture(r_, f, toSdl(d), sliced);
 }
 
-int ScenePainter::text(const std::string& s, const PixelRect& box, int px, TextAlign align, const Color& c,
-                       bool bold, bool wrap) {
-    lastText_ = box;
-    if (s.empty() || c.a <= 0 || px < 3) return 0;
+PixelRect ScenePainter::textRect(const std::string& s, const PixelRect& box, int px, TextAlign align,
+                                 const Color& c, bool bold, bool wrap, CachedTexture* out) const {
+    if (s.empty() || c.a <= 0 || px < 3) return {box.x, box.y, 0, 0};
     CachedTexture run = texts_.run(s, px, wrap ? std::max(1, box.w) : 0, align, bold);
-    if (!run.texture) return 0;
+    if (out) *out = run;
+    if (!run.texture) return {box.x, box.y, 0, 0};
     int x = box.x;
     if (align == TextAlign::Center)
         x = box.x + (box.w - run.width) / 2;
@@ -218,12 +300,22 @@ int ScenePainter::text(const std::string& s, const PixelRect& box, int px, TextA
         x = box.x + box.w - run.width;
     // Centred vertically; a text taller than its rect starts at the top.
     int y = run.height <= box.h ? box.y + (box.h - run.height) / 2 : box.y;
+    return {x + run.inkX, y + run.inkY, run.inkW, run.inkH};
+}
+
+int ScenePainter::text(const std::string& s, const PixelRect& box, int px, TextAlign align, const Color& c,
+                       bool bold, bool wrap) {
+    CachedTexture run;
+    const PixelRect ink = textRect(s, box, px, align, c, bold, wrap, &run);
+    lastText_ = ink.w > 0 ? ink : box;
+    if (ink.w <= 0 || !run.texture) return 0;
+    if (clippedAway(ink)) return run.width; // nothing of it in the area being painted
     SDL_Color sc = desktop::toSdl(c);
     SDL_SetTextureColorMod(run.texture, sc.r, sc.g, sc.b);
     SDL_SetTextureAlphaMod(run.texture, sc.a);
-    SDL_Rect q{x, y, run.width, run.height};
+    // The texture holds the inked part only: the rest of the run is fully transparent.
+    SDL_Rect q{ink.x, ink.y, ink.w, ink.h};
     SDL_RenderCopy(r_, run.texture, nullptr, &q);
-    lastText_ = {x, y, run.width, run.height};
     return run.width;
 }
 
@@ -245,28 +337,53 @@ void ScenePainter::noteExtent(const Widget& w, const PixelRect& box) {
 }
 
 void ScenePainter::paint(const ViewLayout& layout, const InputRouter& input, bool caretOn,
-                         const PixelRect* area) {
+                         const std::vector<PixelRect>* areas) {
     layout_ = &layout;
     input_ = &input;
     caretOn_ = caretOn;
-    clips_.clear();
-    SDL_RenderSetClipRect(r_, nullptr);
     grew_ = false;
-    if (area)
-        pushClip(*area);
-    else
+    if (areas) {
+        for (const PixelRect& area : *areas) {
+            clips_.clear();
+            pushClip(area);
+            paintAll();
+        }
+    } else {
         extents_.clear();
-    if (eng_.hasScene()) paintWidget(eng_.scene().root(), 0, 0);
-    if (input.openDropdown()) paintOptions();
+        clips_.clear();
+        SDL_RenderSetClipRect(r_, nullptr);
+        paintAll();
+    }
     clips_.clear();
     SDL_RenderSetClipRect(r_, nullptr);
     texts_.age();
     textures_.age();
 }
 
+void ScenePainter::paintAll() {
+    if (eng_.hasScene()) paintWidget(eng_.scene().root(), 0, 0);
+    if (input_->openDropdown()) paintOptions();
+}
+
+int ScenePainter::labelSize(const engine::Button& b) const {
+    const float s = layout_->scale;
+    int size = std::max(1, static_cast<int>(std::lround(std::min(b.rect.h * 0.4f, 36.0f) * s)));
+    const int width = texts_.width(b.label, size, true);
+    const int room = std::max(1, static_cast<int>(std::lround(b.rect.w * s))) * 9 / 10;
+    if (width > room && width > 0) size = std::max(8, size * room / width);
+    return size;
+}
+
 void ScenePainter::paintChildren(Widget& w, float ox, float oy) {
-    for (auto& c : w.children())
+    // What is behind the first shown pop-up is dimmed.
+    bool dimmed = !eng_.hasScene() || &w != &eng_.scene().root();
+    for (auto& c : w.children()) {
+        if (!dimmed && c->activeSelf() && !c->isTemplate && isPopUp(*c)) {
+            fill({0, 0, layout_->phone.w, layout_->phone.h}, kBehindPopUp);
+            dimmed = true;
+        }
         paintWidget(*c, ox, oy);
+    }
 }
 
 void ScenePainter::paintWidget(Widget& w, float ox, float oy) {
@@ -288,7 +405,6 @@ void ScenePainter::paintWidget(Widget& w, float ox, float oy) {
     case WidgetKind::Text: {
         auto& t = static_cast<engine::Text&>(w);
         text(t.text, box, px(static_cast<float>(t.fontSize)), t.align, t.color, false, true);
-        noteExtent(w, box);
         break;
     }
     case WidgetKind::Image: {
@@ -303,6 +419,7 @@ void ScenePainter::paintWidget(Widget& w, float ox, float oy) {
     }
     case WidgetKind::Button: {
         auto& b = static_cast<engine::Button&>(w);
+        if (clippedAway(box)) break; // face and label both lie inside the box
         Color face = w.interactable ? b.color : dim(b.color);
         CachedTexture tex = b.sprite.empty() ? CachedTexture{} : textures_.sprite(b.sprite);
         if (tex.texture)
@@ -311,11 +428,18 @@ void ScenePainter::paintWidget(Widget& w, float ox, float oy) {
             fill(box, w.interactable ? (isDefault(b.color) ? kButtonFace : b.color)
                                      : dim(isDefault(b.color) ? kButtonFace : b.color));
         if (!b.label.empty()) {
-            int size = px(std::min(b.rect.h * 0.4f, 36.0f));
-            int width = texts_.width(b.label, size, true);
-            int room = box.w * 9 / 10;
-            if (width > room && width > 0) size = std::max(8, size * room / width);
-            Color ink = w.interactable ? Color::white() : Color{0.8f, 0.8f, 0.8f, 0.8f};
+            // Buttons side by side in a row share one label size: the
+            // smallest any of them needs to fit.
+            int size = labelSize(b);
+            if (const Widget* parent = b.parent())
+                for (const auto& c : parent->children())
+                    if (c.get() != &b && c->kind() == WidgetKind::Button && c->activeSelf() &&
+                        c->rect.y == b.rect.y && c->rect.h == b.rect.h)
+                        size = std::min(size, labelSize(static_cast<const engine::Button&>(*c)));
+            const Color faceSeen =
+                times(tex.texture ? tex.average : Color::white(),
+                      tex.texture ? face : (isDefault(b.color) ? kButtonFace : b.color));
+            Color ink = w.interactable ? labelInk(faceSeen) : Color{0.8f, 0.8f, 0.8f, 0.8f};
             text(b.label, box, size, TextAlign::Center, ink, true, false);
         }
         break;

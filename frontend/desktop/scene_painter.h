@@ -18,7 +18,8 @@
 
 namespace desktop {
 
-// One widget as drawn: which, a hash of what it shows, and where (pixels).
+// One widget as drawn: which, a hash of what it shows, and where (pixels:
+// for a text, where its glyphs go, which is often far less than its rect).
 struct PaintItem {
     const void* widget = nullptr;
     uint64_t hash = 0;
@@ -26,10 +27,13 @@ struct PaintItem {
 };
 
 // The pixels to paint again between two lists of items: nothing when they
-// are equal, the whole frame when different widgets are shown, else the
-// union of the old and new rects of the items that changed.
+// are equal, the whole frame when different widgets are shown, else the old
+// and new rects of the items that changed, as a few areas (rects that
+// overlap or touch are merged; when more than `maxAreas` remain, the
+// closest are merged until they fit).
 enum class Repaint { None, Area, Whole };
-Repaint repaintArea(const std::vector<PaintItem>& before, const std::vector<PaintItem>& now, PixelRect* area);
+Repaint repaintArea(const std::vector<PaintItem>& before, const std::vector<PaintItem>& now,
+                    std::vector<PixelRect>* areas, size_t maxAreas = 4);
 
 class ScenePainter {
 public:
@@ -37,28 +41,36 @@ public:
         : r_(renderer), eng_(eng), textures_(textures), texts_(texts) {}
 
     // Paints into the current render target; (0, 0) is the scene's top
-    // left. With `area`, only that part is painted (the rest stays as it is).
+    // left. With `areas`, only those parts are painted (the rest stays as it is).
     void paint(const ViewLayout& layout, const InputRouter& input, bool caretOn,
-               const PixelRect* area = nullptr);
-    // Every item paint() would draw, in drawing order. A text that spilled
-    // out of its rect when last painted counts with all it covered.
+               const std::vector<PixelRect>* areas = nullptr);
+    // Every item paint() would draw, in drawing order. A toggle whose label
+    // spilled out of its rect when last painted counts with all it covered.
     void collect(const ViewLayout& layout, const InputRouter& input, bool caretOn,
                  std::vector<PaintItem>& out) const;
-    // The last paint drew a text further out of its rect than before: an
-    // area repaint may have cut it, and the whole frame needs painting.
+    // The last paint drew a toggle's label further out of its rect than
+    // before: an area repaint may have cut it, and the whole frame needs painting.
     bool spilledFurther() const { return grew_; }
 
 private:
     void paintWidget(engine::Widget& w, float ox, float oy);
     void paintChildren(engine::Widget& w, float ox, float oy);
+    void paintAll();
+    // The label size a button needs for its label to fit (pixels).
+    int labelSize(const engine::Button& b) const;
     void paintOptions();
     void fill(const PixelRect& r, const engine::Color& c);
     void frame(const PixelRect& r, const engine::Color& c, int width);
     void picture(const CachedTexture& t, const PixelRect& dst, const engine::Color& tint, bool sliced);
+    // Where text() would put the glyphs, and the run it would draw.
+    PixelRect textRect(const std::string& s, const PixelRect& box, int px, engine::TextAlign align,
+                       const engine::Color& c, bool bold, bool wrap, CachedTexture* run) const;
     // Draws text in the rect; returns the pixel width of the run drawn.
     int text(const std::string& s, const PixelRect& box, int px, engine::TextAlign align,
              const engine::Color& c, bool bold, bool wrap);
     void noteExtent(const engine::Widget& w, const PixelRect& box);
+    // Nothing of `r` is inside the clip: drawing it would change no pixel.
+    bool clippedAway(const PixelRect& r) const;
     void pushClip(const PixelRect& r);
     void popClip();
 
@@ -72,6 +84,11 @@ private:
     std::vector<SDL_Rect> clips_;
     PixelRect lastText_;                                 // where the last text() call drew
     std::unordered_map<const void*, PixelRect> extents_; // widgets drawn beyond their rect
+    struct TextPlace {
+        uint64_t key = 0; // hash of what decides where the glyphs go
+        PixelRect rect;
+    };
+    mutable std::unordered_map<const void*, TextPlace> textPlaces_; // by text widget
     bool grew_ = false;
 };
 

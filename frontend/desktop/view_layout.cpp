@@ -42,6 +42,12 @@ bool ViewLayout::toScene(int wx, int wy, float* sx, float* sy) const {
     return true;
 }
 
+bool isPopUp(const engine::Widget& w) {
+    const engine::Widget* parent = w.parent();
+    return w.kind() == engine::WidgetKind::Panel && parent && !parent->parent() && w.rect.x > 0 &&
+           w.rect.x + w.rect.w < kSceneWidth;
+}
+
 engine::Rect absoluteRect(const engine::Widget& w) {
     engine::Rect r = w.rect;
     for (const engine::Widget* p = w.parent(); p; p = p->parent()) {

@@ -38,4 +38,9 @@ constexpr int kDefaultWindowHeight = 800;
 // A widget's rectangle in scene units: its own rect moved by every ancestor's.
 engine::Rect absoluteRect(const engine::Widget& w);
 
+// A pop-up: a panel at the top of the scene that is inset from both sides
+// of the frame (the dialogs: settings, about, pause, the lost panels, ...),
+// where screens span the frame's whole width.
+bool isPopUp(const engine::Widget& w);
+
 } // namespace desktop

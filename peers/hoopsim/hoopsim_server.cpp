@@ -10,7 +10,6 @@ namespace wire = ble::wire;
 
 namespace {
 
-constexpr size_t kMaxClients = 8;
 constexpr size_t kMaxUnsent = 1024 * 1024;
 
 bool sameState(const ble::HoopState& a, const ble::HoopState& b) {
@@ -228,19 +227,34 @@ void Server::drop(Client& c, const std::string& why) {
     c.fd.reset();
 }
 
-void Server::step() {
-    if (listen_.valid()) {
-        while (true) {
-            ble::UniqueFd fd = ble::acceptUnix(listen_.get());
-            if (!fd.valid()) break;
-            if (clients_.size() >= kMaxClients) {
+Server::Client* Server::longestSilent() {
+    Client* found = nullptr;
+    for (Client& c : clients_)
+        if (c.fd.valid() && !c.session->welcomed() && (!found || c.connectedAt < found->connectedAt)) found = &c;
+    return found;
+}
+
+void Server::accept() {
+    while (true) {
+        ble::UniqueFd fd = ble::acceptUnix(listen_.get());
+        if (!fd.valid()) return;
+        std::erase_if(clients_, [](const Client& c) { return !c.fd.valid(); });
+        if (clients_.size() >= kMaxClients) {
+            Client* silent = longestSilent();
+            if (!silent) {
                 if (log_) log_("hoop-sim: refused an app, " + std::to_string(kMaxClients) + " are connected");
                 continue;
             }
-            clients_.push_back({std::move(fd), std::make_unique<Session>(hoop_, log_), nextNumber_++});
-            if (log_) log_("hoop-sim: app " + std::to_string(clients_.back().number) + " connected");
+            drop(*silent, "closed: it never said hello, and another app is waiting");
+            std::erase_if(clients_, [](const Client& c) { return !c.fd.valid(); });
         }
+        clients_.push_back({std::move(fd), std::make_unique<Session>(hoop_, log_), nextNumber_++, hoop_.now()});
+        if (log_) log_("hoop-sim: app " + std::to_string(clients_.back().number) + " connected");
     }
+}
+
+void Server::step() {
+    if (listen_.valid()) accept();
     hoop_.advance();
     for (Client& c : clients_) {
         std::string error;
@@ -255,6 +269,8 @@ void Server::step() {
                  c.session->midFrame() ? "closed the connection inside a frame (truncated)" : "disconnected");
         else if (r == ble::IoResult::Failed)
             drop(c, "closed: " + error);
+        else if (!c.session->welcomed() && hoop_.now() - c.connectedAt >= kHelloTimeout)
+            drop(c, "closed: no hello within " + std::to_string(static_cast<int>(kHelloTimeout)) + " s");
     }
     for (Client& c : clients_) {
         if (!c.fd.valid()) continue;

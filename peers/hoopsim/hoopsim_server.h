@@ -35,6 +35,7 @@ public:
     std::string& outbox() { return out_; }
     const std::string& closeReason() const { return closeReason_; }
     bool midFrame() const { return reader_.midFrame(); }
+    bool welcomed() const { return welcomed_; }
     bool subscribed() const { return subscribed_ && token_ && hoop_.isLive(*token_); }
 
 private:
@@ -76,13 +77,25 @@ public:
     void addPollFds(std::vector<pollfd>& fds) const;
     size_t sessionCount() const { return clients_.size(); }
 
+    // At most this many apps at once.
+    static constexpr size_t kMaxClients = 8;
+    // An app that has not said hello this long after connecting (on the
+    // hoop's clock) is closed, so that silent connections cannot hold the
+    // table; when the table is full, the one silent longest makes way for a
+    // newcomer at once.
+    static constexpr double kHelloTimeout = 2.0;
+
 private:
     struct Client {
         ble::UniqueFd fd;
         std::unique_ptr<Session> session;
         int number;
+        double connectedAt;
     };
+    void accept();
     void drop(Client& c, const std::string& why);
+    // The client that has been connected longest without its hello, if any.
+    Client* longestSilent();
 
     ble::SimulatedHoop& hoop_;
     ble::LogSink log_;

@@ -11,11 +11,6 @@
 
 namespace ble {
 
-void UniqueFd::reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
-
 namespace {
 
 bool fillAddress(const std::string& path, sockaddr_un& addr, std::string* error) {

@@ -2,35 +2,15 @@
 // backend and hoop-sim.
 #pragma once
 
+#include "platform/posix/unique_fd.h"
+
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace ble {
 
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(UniqueFd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-    UniqueFd& operator=(UniqueFd&& o) noexcept {
-        if (this != &o) {
-            reset();
-            fd_ = std::exchange(o.fd_, -1);
-        }
-        return *this;
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() { reset(); }
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    void reset();
-
-private:
-    int fd_ = -1;
-};
+// The house descriptor owner, named here for the socket code's brevity.
+using platform::UniqueFd;
 
 // False (with a reason) when the path does not fit a socket address.
 bool socketPathFits(std::string_view path, std::string* error);

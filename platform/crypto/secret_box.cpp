@@ -2,7 +2,7 @@
 
 #include "platform/crypto/base64.h"
 #include "platform/store/atomic_file.h"
-#include "platform/store/unique_fd.h"
+#include "platform/store/regular_file.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -43,18 +43,18 @@ struct KeyRead {
 // Reads exactly kKeySize bytes from the key file into `key`, tightening its
 // permissions to 0600 on the way.
 KeyRead readKeyFile(const std::filesystem::path& path, std::array<std::uint8_t, SecretBox::kKeySize>& key) {
-    const store::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (fd.get() < 0) {
-        if (errno == ENOENT) return {ReadOutcome::Missing, "no key file " + path.string()};
-        return {ReadOutcome::Damaged, "cannot open key file " + path.string() + ": " + std::strerror(errno)};
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        return {ReadOutcome::Damaged,
-                "cannot examine key file " + path.string() + ": " + std::strerror(errno)};
-    }
-    if (!S_ISREG(st.st_mode))
+    const store::OpenedFile file = store::openRegularFile(path, O_NOFOLLOW);
+    switch (file.status) {
+    case store::OpenStatus::Missing: return {ReadOutcome::Missing, "no key file " + path.string()};
+    case store::OpenStatus::NotRegular:
         return {ReadOutcome::Damaged, "key file " + path.string() + " is not a regular file"};
+    case store::OpenStatus::Failed:
+        return {ReadOutcome::Damaged, "cannot " + std::string(file.step) + " key file " + path.string() + ": " +
+                                          std::strerror(file.errorNumber)};
+    case store::OpenStatus::Opened: break;
+    }
+    const platform::UniqueFd& fd = file.fd;
+    const struct stat& st = file.info;
     if ((st.st_mode & 0077) != 0 && ::fchmod(fd.get(), 0600) != 0) {
         return {ReadOutcome::Failed,
                 "cannot restrict key file " + path.string() + " to its owner: " + std::strerror(errno)};

@@ -1,12 +1,14 @@
 #include "platform/store/atomic_file.h"
-#include "platform/store/unique_fd.h"
+#include "platform/posix/unique_fd.h"
 
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,16 +35,56 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+// A temporary file this old belongs to no write still going on.
+constexpr auto kAbandonedAfter = std::chrono::minutes(1);
+
 std::filesystem::path temporaryName(const std::filesystem::path& target, unsigned attempt) {
     static std::atomic<unsigned> counter{0};
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::string name = target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+    std::string name = target.filename().string() + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
                        std::to_string(counter.fetch_add(1)) + "-" + std::to_string(ticks % 1000000007) + "-" +
                        std::to_string(attempt);
     return target.parent_path() / name;
 }
 
+// The pid in "<name>.tmp-<pid>-...", or 0 when the rest is not of that form.
+pid_t writerOf(std::string_view rest) {
+    pid_t pid = 0;
+    const auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (ec != std::errc{} || end == rest.data() || end == rest.data() + rest.size() || *end != '-') return 0;
+    return pid;
+}
+
+bool processRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
 } // namespace
+
+std::size_t removeStaleTemporaries(const std::filesystem::path& target) {
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    const std::string prefix = target.filename().string() + std::string(kTemporaryMark);
+    std::size_t removed = 0;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue; // written only as regular files
+        const pid_t pid = writerOf(std::string_view(name).substr(prefix.size()));
+        if (pid <= 0) continue; // not a name this writer gives
+        bool stale = !processRuns(pid);
+        if (!stale) {
+            std::error_code timeError;
+            const auto touched = std::filesystem::last_write_time(it->path(), timeError);
+            stale = !timeError && std::filesystem::file_time_type::clock::now() - touched > kAbandonedAfter;
+        }
+        std::error_code removeError;
+        if (stale && std::filesystem::remove(it->path(), removeError)) ++removed;
+    }
+    return removed;
+}
 
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode,
                          std::string* error) {
@@ -59,12 +101,15 @@ bool writeFileAtomically(const std::filesystem::path& target, std::string_view b
     }
     if (rawFd < 0) {
         setError(error, errnoText("cannot create", tmp));
+        removeStaleTemporaries(target);
         return false;
     }
     UniqueFd fd(rawFd);
     const auto fail = [&](const char* what, const std::filesystem::path& p) {
         setError(error, errnoText(what, p));
         ::unlink(tmp.c_str());
+        // A full disk may be full of what killed writes left.
+        removeStaleTemporaries(target);
         return false;
     };
     // The umask may have taken bits away; it can never have added any.

@@ -16,4 +16,11 @@ namespace platform::store {
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes, unsigned mode,
                          std::string* error);
 
+// Removes the temporary files that writes to `target` left behind when their
+// process was killed mid-write ("<name>.tmp-<pid>-..." beside it): those of
+// a process that no longer runs, and any not touched for a minute (the pid
+// may have been reused). A write in progress elsewhere keeps its file.
+// Returns how many were removed; never throws.
+std::size_t removeStaleTemporaries(const std::filesystem::path& target);
+
 } // namespace platform::store

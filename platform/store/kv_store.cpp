@@ -2,7 +2,7 @@
 
 #include "platform/crypto/sha256.h"
 #include "platform/store/atomic_file.h"
-#include "platform/store/unique_fd.h"
+#include "platform/store/regular_file.h"
 #include "platform/text/hex.h"
 #include "platform/text/invariant_number.h"
 
@@ -11,8 +11,6 @@
 #include <charconv>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::store {
@@ -271,15 +269,17 @@ LoadResult KvStore::parse(std::string_view text) {
 }
 
 LoadResult KvStore::load(const std::filesystem::path& path) {
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno == ENOENT) return LoadResult{};
-        return damaged("cannot open " + path.string() + ": " + std::strerror(errno));
+    const OpenedFile file = openRegularFile(path);
+    switch (file.status) {
+    case OpenStatus::Missing: return LoadResult{};
+    case OpenStatus::NotRegular: return damaged(path.string() + " is not a regular file");
+    case OpenStatus::Failed:
+        return damaged("cannot " + std::string(file.step) + " " + path.string() + ": " +
+                       std::strerror(file.errorNumber));
+    case OpenStatus::Opened: break;
     }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        return damaged("cannot examine " + path.string() + ": " + std::strerror(errno));
-    if (!S_ISREG(st.st_mode)) return damaged(path.string() + " is not a regular file");
+    const int fd = file.fd.get();
+    const struct stat& st = file.info;
     if (st.st_size > static_cast<off_t>(kMaxFileSize)) {
         return damaged("file is larger than " + std::to_string(kMaxFileSize) + " bytes");
     }
@@ -289,7 +289,7 @@ LoadResult KvStore::load(const std::filesystem::path& path) {
     std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
     std::size_t got = 0;
     while (got < text.size()) {
-        const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return damaged("cannot read " + path.string() + ": " + std::strerror(errno));
         if (n == 0) break;

@@ -4,6 +4,10 @@
 #include "app_fixture.h"
 #include "engine/engine.h"
 #include "platform/store/kv_store.h"
+#include "tests/support/fifo_watchdog.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,6 +116,64 @@ TEST(SaveFile, DamageGivesDefaultsForWhatCannotBeRead) {
         ASSERT_TRUE(u.start());
         EXPECT_EQ(u.core().g_str_Password, "again");
     }
+}
+
+// A FIFO in place of either file: start-up neither waits for a writer nor
+// reads it, logs the damage like any other, and the next save replaces it.
+TEST(SaveFile, AFifoInPlaceOfTheSaveOrKeyFileNeitherHangsNorStopsTheStart) {
+    struct Case {
+        const char* file;
+        int sound;
+        const char* user;
+        const char* logPart;
+    } cases[] = {
+        {"gamedat.es3", 1, "", "save file is damaged (" },
+        {"gamedat.key", 0, "frank", "password cannot be opened (key file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        saveWith(dir.path(), 0, 0, "frank", "pw");
+        std::filesystem::remove(dir.path() / c.file);
+        hoop_test::FifoWatchdog watchdog;
+        ASSERT_TRUE(watchdog.make(dir.path() / c.file));
+        watchdog.start();
+        {
+            TestApp t(dir.path());
+            ASSERT_TRUE(t.start());
+            EXPECT_FALSE(watchdog.fired()) << "start-up waited on the FIFO";
+            EXPECT_EQ(t.core().g_n_SoundPlayAllow, c.sound);
+            EXPECT_EQ(t.core().g_str_UsernameLogin, c.user);
+            EXPECT_EQ(t.core().g_str_Password, "");
+            EXPECT_NE(t.logText().find(c.logPart), std::string::npos) << t.logText();
+            EXPECT_NE(t.logText().find("is not a regular file"), std::string::npos) << t.logText();
+            t.core().g_str_Password = "again";
+            t.core().Game_Save();
+        }
+        TestApp u(dir.path());
+        ASSERT_TRUE(u.start());
+        EXPECT_EQ(u.core().g_str_Password, "again");
+    }
+}
+
+TEST(SaveFile, TemporaryFilesOfKilledSavesAreGoneAfterTheNextStart) {
+    TempDir dir;
+    saveWith(dir.path(), 0, 1, "gina", "pw");
+    // What saves killed between writing and renaming leave behind.
+    for (int i = 0; i < 5; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) ::_exit(0);
+        ::waitpid(pid, nullptr, 0);
+        for (const char* name : {"gamedat.es3", "gamedat.key"})
+            std::ofstream(dir.path() / (std::string(name) + ".tmp-" + std::to_string(pid) + "-0-42-0")) << "half";
+    }
+    TestApp t(dir.path());
+    ASSERT_TRUE(t.start());
+    EXPECT_EQ(t.core().g_str_UsernameLogin, "gina");
+    EXPECT_NE(t.logText().find("removed 10 temporary files"), std::string::npos) << t.logText();
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+    EXPECT_EQ(t.core().g_str_Password, "pw");
 }
 
 TEST(SaveFile, MissingKeysKeepTheirDefaultsAndOtherKeysSurviveASave) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <cstring>
 #include <set>
 
 #include "app/hoop_app.h"
@@ -112,14 +113,16 @@ protected:
     // A button shows its face (not the panel behind it) and light label pixels.
     void expectButtonDrawn(const Shot& s, const std::string& name, engine::Color behind) {
         auto [lx, ly] = pixelOf(name, 0.12f, 0.5f);
-        EXPECT_FALSE(near(s.at(lx, ly), behind, 20)) << name << " face is missing";
+        EXPECT_FALSE(near(s.at(lx, ly), behind, 20))
+            << name << " face is missing: " << s.at(lx, ly).r << "," << s.at(lx, ly).g << "," << s.at(lx, ly).b;
         engine::Rect r = desktop::absoluteRect(widget(name));
         desktop::ViewLayout v = win->layout();
         int light = 0;
         for (float fx = 0.2f; fx < 0.8f; fx += 0.01f) {
             auto [x, y] = pixelOf(name, fx, 0.5f);
             Rgb c = s.at(x, y);
-            light += c.r > 220 && c.g > 220 && c.b > 220;
+            // White, or the dark ink on light faces.
+            light += (c.r > 220 && c.g > 220 && c.b > 220) || (c.r < 60 && c.g < 60 && c.b < 70);
         }
         EXPECT_GT(light, 2) << name << " label is missing (" << r.w * v.scale << " px wide)";
     }
@@ -152,6 +155,22 @@ protected:
         t->core().g_str_Menu_Cur = "3";
         step(2);
         ASSERT_TRUE(widget("gobj_panel_main").shown());
+    }
+    // What the last frames drew, repainting only what changed, is exactly
+    // what painting the whole frame afresh gives.
+    void expectSameAsWholeRepaint(const Shot& incremental, const std::string& what) {
+        win->repaintAll();
+        Shot whole;
+        whole.px = win->readPixels(&whole.w, &whole.h);
+        ASSERT_EQ(whole.px.size(), incremental.px.size());
+        size_t differing = 0;
+        for (size_t i = 0; i + 3 < whole.px.size(); i += 4)
+            differing += std::memcmp(&whole.px[i], &incremental.px[i], 3) != 0;
+        EXPECT_EQ(differing, 0u) << what << ": pixels that differ from a whole repaint";
+        if (differing) {
+            std::string why;
+            win->screenshot(std::filesystem::path(HOOP_SCREENS_DIR) / "whole_repaint_differs.png", &why);
+        }
     }
 };
 
@@ -266,7 +285,9 @@ TEST_F(WindowTest, ChangedTextsRepaintWithoutLeftovers) {
     EXPECT_GT(outside(shoot("text_long.png")), 50) << "the grown text is drawn past its rect";
     msg->text = "x";
     step();
-    EXPECT_EQ(outside(shoot("text_short_again.png")), 0) << "nothing of the long text is left";
+    Shot again = shoot("text_short_again.png");
+    EXPECT_EQ(outside(again), 0) << "nothing of the long text is left";
+    expectSameAsWholeRepaint(again, "after the text grew and shrank");
 }
 
 // The account form's region dropdown opens its option list over the form,
@@ -336,6 +357,7 @@ TEST_F(WindowTest, ArcadeGameByClicksScoresFromTheSpaceKey) {
     }
     EXPECT_GT(light, 5) << "the score is drawn";
     EXPECT_GT(colours(game), 20u);
+    expectSameAsWholeRepaint(game, "a game whose clock and score ran");
     // For the record (not a check): the window process's memory in a game.
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
@@ -512,3 +534,115 @@ TEST_F(WindowTest, EnterSubmitsTheLogonFormAndEscapeGoesBack) {
 
 } // namespace
 
+namespace {
+
+// Shown widgets among `names` whose rects overlap (scene units), as text.
+[[maybe_unused]] std::string overlaps(engine::Scene& scene, const std::vector<std::string>& names) {
+    std::string found;
+    for (size_t i = 0; i < names.size(); ++i)
+        for (size_t j = i + 1; j < names.size(); ++j) {
+            engine::Widget* a = scene.find(names[i]);
+            engine::Widget* b = scene.find(names[j]);
+            if (!a || !b || !a->shown() || !b->shown()) continue;
+            engine::Rect p = desktop::absoluteRect(*a), q = desktop::absoluteRect(*b);
+            if (p.x < q.x + q.w && q.x < p.x + p.w && p.y < q.y + q.h && q.y < p.y + p.h)
+                found += names[i] + " overlaps " + names[j] + "\n";
+        }
+    return found;
+}
+
+// The training game's ready banner and count-down stay clear of the
+// avatars, names and level texts.
+TEST_F(WindowTest, TrainingGameShowsReadyAndTheCountDownClearOfTheLabels) {
+    auto* link = t->eng().component<vn_ble_core>();
+    for (int i = 0; i < 300 && link->g_n_BluetoothConnect < 1; ++i)
+        step();
+    ASSERT_GE(link->g_n_BluetoothConnect, 1);
+    t->core().g_str_Menu_Cur = "3.0";
+    step(3);
+    clickOn("pgSingle_btn_Training");
+    step(3);
+    clickOn("pgTraining_btn_level_1");
+    step(5);
+    const std::vector<std::string> parts = {
+        "pgReady_tex_msg",     "pgChall_img_picA",       "pgChall_tex_nameA",    "pgChall_img_picB",
+        "pgChall_tex_nameB",   "pgChall_tex_levelTitle", "pgChall_tex_levelNum", "pgChall_tex_scoreA",
+        "pgChall_tex_scoreB",  "pltimer_tex_time",       "plvnlogo_tex_ver"};
+    ASSERT_TRUE(widget("pgReady_tex_msg").shown());
+    shoot("training_ready.png");
+    EXPECT_EQ(overlaps(t->eng().scene(), parts), "");
+    for (int i = 0; i < 60; ++i)
+        step();
+    ASSERT_TRUE(widget("pgReady_tex_msg").shown());
+    shoot("training_countdown.png");
+    EXPECT_EQ(overlaps(t->eng().scene(), parts), "");
+}
+
+// Achievement rows hold both their lines, and the list, scrolled, draws
+// nothing outside its rect (the bottom bar below it stays as it was).
+TEST_F(WindowTest, AchievementListWhileScrollingStaysInsideItsRect) {
+    t->core().g_str_Menu_Cur = "3.4";
+    step(3);
+    clickOn("pgAch_btn_SelAch");
+    // The player's fetched achievements, as the server would give them.
+    t->core().g_lis_AchieveDoneUser = {{2, 0, 1}, {1, 1, 1}, {1, 1, 0}, {3, 0, 0}};
+    t->core().g_n_GetAchieveDone = 1;
+    step(3);
+    auto* list = t->eng().scene().findAs<engine::ListView>("pgAch_list");
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->visibleRows().size(), 2u);
+    Shot still = shoot("achievements.png");
+    // Every row's texts fit the row.
+    for (auto& v : list->visibleRows())
+        for (auto& c : v.row->children()) {
+            if (c->kind() != engine::WidgetKind::Text) continue;
+            EXPECT_LE(c->rect.y + c->rect.h, v.row->rect.h) << c->name() << " reaches past its row";
+        }
+    auto [x, y] = pixelOf("pgAch_list", 0.5f, 0.5f);
+    syn::mouseMove(x, y);
+    syn::wheel(x, y, -1);
+    step();
+    Shot scrolled = shoot("achievements_scrolled.png");
+    EXPECT_NE(scrolled.px, still.px) << "the list scrolled";
+    // Outside the list (below it: the bottom bar) nothing changed.
+    engine::Rect r = desktop::absoluteRect(*list);
+    desktop::ViewLayout v = win->layout();
+    int changed = 0;
+    for (int py = v.phone.y + static_cast<int>((r.y + r.h) * v.scale) + 1; py < v.phone.y + v.phone.h; ++py)
+        for (int px = v.phone.x; px < v.phone.x + v.phone.w; ++px) {
+            Rgb a = still.at(px, py), b = scrolled.at(px, py);
+            changed += a.r != b.r || a.g != b.g || a.b != b.b;
+        }
+    EXPECT_EQ(changed, 0) << "pixels below the list changed while it scrolled";
+    expectSameAsWholeRepaint(scrolled, "a scrolled list");
+}
+
+// The about and invite panels cover the whole settings pop-up (one Close
+// button in view), and what is behind a shown pop-up is dimmed.
+TEST_F(WindowTest, SettingsSubPanelsCoverThePopUpAndThePopUpDimsWhatIsBehind) {
+    t->core().g_str_Menu_Cur = "3";
+    step(3);
+    auto [bx, by] = pixelOf("gobj_panel_main", 0.5f, 0.97f); // a spot of the menu the pop-up leaves
+    Shot before = shoot("menu_before_settings.png");
+    clickOn("plbtn_btn_setting");
+    step(2);
+    Shot settings = shoot("settings.png");
+    Rgb was = before.at(bx, by), now = settings.at(bx, by);
+    EXPECT_LT(now.r + now.g + now.b, (was.r + was.g + was.b) * 3 / 4) << "the menu behind is not dimmed";
+    engine::Rect popUp = desktop::absoluteRect(widget("gobj_panel_setting"));
+    for (const char* open : {"pgSet_btn_About", "pgSet_btn_Invite"}) {
+        SCOPED_TRACE(open);
+        clickOn(open);
+        step(2);
+        const char* panel = std::string(open) == "pgSet_btn_About" ? "gobj_panel_about_us" : "gobj_panel_InviteFriend";
+        shoot(std::string("settings_") + panel + ".png");
+        engine::Rect sub = desktop::absoluteRect(widget(panel));
+        EXPECT_TRUE(sub.x <= popUp.x && sub.y <= popUp.y && sub.x + sub.w >= popUp.x + popUp.w &&
+                    sub.y + sub.h >= popUp.y + popUp.h)
+            << panel << " leaves part of the settings pop-up in view";
+        clickOn(std::string(open) == "pgSet_btn_About" ? "pgAbout_btn_Quit" : "pgFriend_btn_Return");
+        step(2);
+    }
+}
+
+} // namespace

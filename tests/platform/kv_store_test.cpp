@@ -1,15 +1,20 @@
 #include "platform/store/kv_store.h"
 
 #include "platform/crypto/sha256.h"
+#include "platform/store/atomic_file.h"
 #include "temp_dir.h"
+#include "tests/support/fifo_watchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -215,6 +220,66 @@ TEST(KvStore, FailedSaveReportsWhyAndLeavesTheTargetAlone) {
     const auto r = KvStore::load(blocked);
     EXPECT_EQ(r.status, LoadStatus::Damaged);
     EXPECT_NE(r.reason.find("not a regular file"), std::string::npos) << r.reason;
+}
+
+TEST(KvStore, AFifoIsRefusedAsDamagedWithoutWaitingForAWriter) {
+    TempDir dir;
+    const auto file = dir / "gamedat.es3";
+    hoop_test::FifoWatchdog watchdog;
+    ASSERT_TRUE(watchdog.make(file));
+    watchdog.start();
+    const auto r = KvStore::load(file);
+    EXPECT_FALSE(watchdog.fired()) << "load waited for a writer on the FIFO";
+    EXPECT_EQ(r.status, LoadStatus::Damaged);
+    EXPECT_NE(r.reason.find("not a regular file"), std::string::npos) << r.reason;
+    EXPECT_TRUE(r.store.empty());
+
+    // A save replaces it with an ordinary file.
+    std::string error;
+    ASSERT_TRUE(saveFileValues().save(file, &error)) << error;
+    EXPECT_EQ(KvStore::load(file).status, LoadStatus::Loaded);
+}
+
+// A pid that no process has: that of a child that has ended.
+pid_t endedPid() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST(KvStore, TemporaryFilesOfKilledSavesAreRemovedAndLiveOnesKept) {
+    using platform::store::removeStaleTemporaries;
+    TempDir dir;
+    const auto file = dir / "gamedat.es3";
+    const std::string dead = std::to_string(endedPid());
+    const std::string mine = std::to_string(::getpid());
+    const auto put = [&](const std::string& name) { writeBytes(dir / name, "half a save"); };
+    put("gamedat.es3.tmp-" + dead + "-0-123-0");
+    put("gamedat.es3.tmp-" + dead + "-7-456-2");
+    put("gamedat.es3.tmp-" + mine + "-0-1-0");     // a write of this process may be going on
+    put("gamedat.es3.tmp-" + mine + "-1-1-0");     // ... but not for a minute
+    put("gamedat.es3.tmp-notes");                  // not a name the writer gives
+    put("gamedat.key.tmp-" + dead + "-0-123-0");   // another file's
+    writeBytes(file, saveFileValues().serialize());
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
+    std::filesystem::last_write_time(dir / ("gamedat.es3.tmp-" + mine + "-1-1-0"), old);
+
+    EXPECT_EQ(removeStaleTemporaries(file), 3u);
+    EXPECT_TRUE(std::filesystem::exists(dir / ("gamedat.es3.tmp-" + mine + "-0-1-0")));
+    EXPECT_TRUE(std::filesystem::exists(dir / "gamedat.es3.tmp-notes"));
+    EXPECT_TRUE(std::filesystem::exists(dir / ("gamedat.key.tmp-" + dead + "-0-123-0")));
+    EXPECT_EQ(KvStore::load(file).store, saveFileValues());
+    EXPECT_EQ(dir.entryCount(), 4u);
+    EXPECT_EQ(removeStaleTemporaries(dir / "no-such-folder" / "gamedat.es3"), 0u);
+
+    // A failed save clears what killed saves left, too.
+    writeBytes(dir / ("gamedat.es3.tmp-" + dead + "-9-9-0"), "half a save");
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "inside"); // the rename will fail
+    std::string error;
+    EXPECT_FALSE(saveFileValues().save(file, &error));
+    EXPECT_FALSE(std::filesystem::exists(dir / ("gamedat.es3.tmp-" + dead + "-9-9-0")));
 }
 
 TEST(KvStore, SizeLimitHoldsOnBothSides) {

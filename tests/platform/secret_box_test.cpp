@@ -2,6 +2,7 @@
 
 #include "platform/crypto/base64.h"
 #include "temp_dir.h"
+#include "tests/support/fifo_watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,21 @@ TEST_F(SecretBoxTest, SymlinkedKeyFileIsReplacedNotFollowed) {
     ASSERT_TRUE(box.has_value()) << error;
     EXPECT_FALSE(std::filesystem::is_symlink(keyFile));
     EXPECT_EQ(readBytes(elsewhere), std::string(32, 'k'));
+}
+
+TEST_F(SecretBoxTest, KeyFileThatIsAFifoIsRefusedWithoutWaitingAndReplacedAsAsked) {
+    hoop_test::FifoWatchdog watchdog;
+    ASSERT_TRUE(watchdog.make(keyFile));
+    watchdog.start();
+    std::string error;
+    EXPECT_FALSE(SecretBox::open(keyFile, &error).has_value());
+    EXPECT_FALSE(watchdog.fired()) << "opening the key file waited for a writer";
+    EXPECT_NE(error.find("is not a regular file"), std::string::npos) << error;
+
+    auto box = SecretBox::open(keyFile, &error, Policy::CreateIfMissingOrDamaged);
+    ASSERT_TRUE(box.has_value()) << error;
+    EXPECT_EQ(box->origin(), SecretBox::KeyOrigin::Replaced);
+    EXPECT_TRUE(std::filesystem::is_regular_file(keyFile));
 }
 
 TEST_F(SecretBoxTest, KeyFileThatCannotBeReplacedGivesAnError) {
