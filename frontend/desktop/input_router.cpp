@@ -48,9 +48,8 @@ bool usable(const Widget& w) { return w.shown() && w.interactable && !w.isTempla
 Widget* topPopup(engine::Scene& scene) {
     Widget* top = nullptr;
     for (auto& w : scene.root().children()) {
-        if (!w->shown() || w->kind() != WidgetKind::Panel) continue;
-        if (!paintsBackground(static_cast<const engine::Panel&>(*w))) continue;
-        if (w->rect.x > 0 || w->rect.x + w->rect.w < kSceneWidth) top = w.get();
+        if (!w->shown() || !isPopUp(*w)) continue;
+        if (paintsBackground(static_cast<const engine::Panel&>(*w))) top = w.get();
     }
     return top;
 }

@@ -116,8 +116,8 @@ private:
     unsigned revision_ = 0;
 };
 
-// A pop-up: a shown top-level panel that paints a background and leaves
-// the sides of the frame free (a page spans the whole width). The last one
+// The pop-up on top: a shown pop-up panel (isPopUp: inset from both sides
+// of the frame; a page spans the whole width) that paints a background. The last one
 // in drawing order is on top; null when none is shown.
 engine::Widget* topPopup(engine::Scene& scene);
 // True for a panel that paints something: a sprite, or a colour other than
