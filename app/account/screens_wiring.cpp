@@ -67,51 +67,9 @@ void AccountScreens::RegisterHandlers(engine::Handlers& h) {
     on("onClick_InviteFriend", &AccountScreens::onClick_InviteFriend);
 }
 
-namespace {
-bool colorByName(const std::string& name, engine::Color& out) {
-    struct Named {
-        const char* name;
-        engine::Color color;
-    };
-    static const Named kNames[] = {{"yellow", engine::Color::yellow()}, {"black", engine::Color::black()},
-                                   {"white", engine::Color::white()},   {"gray", engine::Color::gray()},
-                                   {"red", engine::Color::red()},       {"green", engine::Color::green()}};
-    for (const auto& n : kNames)
-        if (name == n.name) {
-            out = n.color;
-            return true;
-        }
-    return false;
-}
-
-bool sameColor(const engine::Color& a, const engine::Color& b) {
-    auto near = [](float x, float y) { return std::fabs(x - y) < 0.002f; };
-    return near(a.r, b.r) && near(a.g, b.g) && near(a.b, b.b) && near(a.a, b.a);
-}
-} // namespace
-
 void AccountScreens::Start() {
     auto& cmds = core_.engine().commands();
     cmds.addOperation("vn_core.Logout", [this] { Logout(); });
-    // expect-color NAME yellow|black|white|gray|red|green: a widget's colour.
-    cmds.add("expect-color", [this](engine::CommandContext& ctx) {
-        engine::Color want;
-        if (ctx.args.size() != 2 || !colorByName(ctx.args[1], want)) {
-            ctx.err << "usage: expect-color NAME yellow|black|white|gray|red|green\n";
-            return 2;
-        }
-        engine::Widget* w = core_.engine().scene().find(ctx.args[0]);
-        if (!w) {
-            ctx.err << "no widget \"" << ctx.args[0] << "\"\n";
-            return 2;
-        }
-        if (!sameColor(w->color, want)) {
-            ctx.err << "expected " << ctx.args[0] << " in " << ctx.args[1] << ", actual rgba(" << w->color.r
-                    << "," << w->color.g << "," << w->color.b << "," << w->color.a << ")\n";
-            return 1;
-        }
-        return 0;
-    });
     // The day options follow the month the scene starts with.
     onVChg_Acc_Month();
 }
