@@ -11,15 +11,15 @@ namespace otp {
 
 struct OtpServer::Impl {
     Options options;
-    std::shared_ptr<const Clock> clock;
+    std::shared_ptr<const peers::Clock> clock;
     SessionBook sessions;
     Service service;
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
     int port = 0;
 
-    Impl(Options o, std::shared_ptr<const Clock> c)
-        : options(std::move(o)), clock(c ? std::move(c) : std::make_shared<SteadyClock>()),
+    Impl(Options o, std::shared_ptr<const peers::Clock> c)
+        : options(std::move(o)), clock(c ? std::move(c) : std::make_shared<peers::SteadyClock>()),
           sessions(*clock, options.hashPrefix, options.rules),
           service(sessions, {options.appId, options.secretKey, options.hashPrefix, options.checkSecret}) {}
 
@@ -34,7 +34,7 @@ struct OtpServer::Impl {
     }
 };
 
-OtpServer::OtpServer(Options options, std::shared_ptr<const Clock> clock)
+OtpServer::OtpServer(Options options, std::shared_ptr<const peers::Clock> clock)
     : impl_(std::make_unique<Impl>(std::move(options), std::move(clock))) {}
 
 OtpServer::~OtpServer() { stop(); }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "peers/otp/clock.h"
+#include "peers/common/clock.h"
 #include "peers/otp/session_book.h"
 
 namespace otp {
@@ -27,7 +27,7 @@ struct Options {
 class OtpServer {
 public:
     // `clock`: null for the steady clock.
-    explicit OtpServer(Options options, std::shared_ptr<const Clock> clock = nullptr);
+    explicit OtpServer(Options options, std::shared_ptr<const peers::Clock> clock = nullptr);
     ~OtpServer(); // stops
     OtpServer(const OtpServer&) = delete;
     OtpServer& operator=(const OtpServer&) = delete;

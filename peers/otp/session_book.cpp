@@ -41,7 +41,7 @@ std::string_view describe(SendResult r) {
     return "no such request";
 }
 
-SessionBook::SessionBook(const Clock& clock, std::string hashPrefix, SessionRules rules)
+SessionBook::SessionBook(const peers::Clock& clock, std::string hashPrefix, SessionRules rules)
     : clock_(clock), prefix_(std::move(hashPrefix)), rules_(rules) {}
 
 bool SessionBook::expired(const Session& s) const { return clock_.now() - s.openedAt >= rules_.lifetime; }

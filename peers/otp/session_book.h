@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "peers/otp/clock.h"
+#include "peers/common/clock.h"
 
 namespace otp {
 
@@ -61,7 +61,7 @@ std::string_view describe(SendResult r);
 
 class SessionBook {
 public:
-    SessionBook(const Clock& clock, std::string hashPrefix, SessionRules rules = {});
+    SessionBook(const peers::Clock& clock, std::string hashPrefix, SessionRules rules = {});
 
     // Null when the book is full of live sessions.
     std::optional<OpenedSession> open();
@@ -92,7 +92,7 @@ private:
     void prune();
     SendOutcome sendLocked(const std::string& id, std::string_view number);
 
-    const Clock& clock_;
+    const peers::Clock& clock_;
     std::string prefix_;
     SessionRules rules_;
     mutable std::mutex mutex_;

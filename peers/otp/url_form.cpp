@@ -2,35 +2,20 @@
 
 #include <algorithm>
 
+#include "peers/common/percent_decoding.h"
+#include "platform/text/hex.h"
+
 namespace otp {
 namespace {
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
+// Decoded, then refused when it holds a control character.
 std::optional<std::string> decode(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (c == '+') {
-            c = ' ';
-        } else if (c == '%') {
-            if (i + 2 >= s.size()) return std::nullopt;
-            const int hi = hexValue(s[i + 1]);
-            const int lo = hexValue(s[i + 2]);
-            if (hi < 0 || lo < 0) return std::nullopt;
-            c = static_cast<char>(hi * 16 + lo);
-            i += 2;
-        }
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) return std::nullopt;
-        out += c;
-    }
+    auto out = peers::percentDecode(s, peers::Plus::Space);
+    if (out && std::any_of(out->begin(), out->end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u < 0x20 || u == 0x7F;
+        }))
+        return std::nullopt;
     return out;
 }
 
@@ -63,7 +48,6 @@ const std::string* findField(const FormFields& fields, std::string_view name) {
 }
 
 std::string percentEscape(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() * 3);
     for (char c : text) {
@@ -74,8 +58,7 @@ std::string percentEscape(std::string_view text) {
             out += c;
         } else {
             out += '%';
-            out += kHex[u >> 4];
-            out += kHex[u & 0xF];
+            platform::text::appendHexByte(out, u, platform::text::HexCase::Upper);
         }
     }
     return out;

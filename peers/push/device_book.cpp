@@ -30,7 +30,7 @@ std::string randomUuid() {
 
 } // namespace
 
-DeviceBook::DeviceBook(const Clock& clock, BookLimits limits) : clock_(clock), limits_(limits) {}
+DeviceBook::DeviceBook(const peers::Clock& clock, BookLimits limits) : clock_(clock), limits_(limits) {}
 
 std::optional<Registration> DeviceBook::add() {
     if (devices_.size() >= limits_.maxDevices) return std::nullopt;

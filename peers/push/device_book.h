@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "peers/push/clock.h"
+#include "peers/common/clock.h"
 
 namespace push {
 
@@ -44,7 +44,7 @@ enum class QueueResult { Queued, UnknownDevice, Full };
 
 class DeviceBook {
 public:
-    DeviceBook(const Clock& clock, BookLimits limits = {});
+    DeviceBook(const peers::Clock& clock, BookLimits limits = {});
 
     // Null when the book is full.
     std::optional<Registration> add();
@@ -67,7 +67,7 @@ private:
     };
     void dropOld(Device& d) const;
 
-    const Clock& clock_;
+    const peers::Clock& clock_;
     BookLimits limits_;
     std::unordered_map<std::string, Device> devices_;
 };

@@ -1,7 +1,8 @@
 // Reads HTTP/1.1 requests from a byte stream, incrementally: the event loop
 // feeds what arrived, and takes complete requests off the front (several may
-// be queued on one keep-alive connection). Only what the push API needs:
-// the request line, headers, and a body by Content-Length. A chunked body,
+// be queued on one keep-alive connection). The head is read by the peers'
+// shared reader (peers/common/http_request_head.h) with the push service's
+// limits; this adds the decoded query and a body by Content-Length. A chunked body,
 // an oversized head or body, or broken syntax is an error with the status
 // to answer; the connection is closed after it.
 #pragma once

@@ -5,7 +5,7 @@
 #include <openssl/rand.h>
 #include <set>
 
-#include "peers/push/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace push {
 namespace {
@@ -43,7 +43,7 @@ std::optional<std::uint64_t> unsignedParam(const HttpRequest& request, const cha
 
 // A JSON object body, or the reason it is not one.
 std::optional<json> jsonObject(const HttpRequest& request, std::string& why) {
-    if (!isValidUtf8(request.body)) {
+    if (!platform::text::isValidUtf8(request.body)) {
         why = "the body is not valid UTF-8";
         return std::nullopt;
     }

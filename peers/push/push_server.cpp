@@ -16,34 +16,14 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/posix/unique_fd.h"
+
 namespace push {
 namespace {
 
 using Steady = std::chrono::steady_clock;
 
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
-    UniqueFd(UniqueFd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-    UniqueFd& operator=(UniqueFd&& o) noexcept {
-        if (this != &o) {
-            reset();
-            fd_ = std::exchange(o.fd_, -1);
-        }
-        return *this;
-    }
-    ~UniqueFd() { reset(); }
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
+using platform::UniqueFd;
 
 const char* reason(int status) {
     switch (status) {
@@ -95,7 +75,7 @@ struct PushServer::Impl {
     };
 
     Options options;
-    std::shared_ptr<const Clock> clock;
+    std::shared_ptr<const peers::Clock> clock;
     DeviceBook book;
     PushApi api;
     UniqueFd listenFd, epollFd, wakeFd;
@@ -108,8 +88,8 @@ struct PushServer::Impl {
     std::vector<int> ready;                        // connections with requests left to serve
     Steady::time_point lastScan;
 
-    Impl(Options o, std::shared_ptr<const Clock> c)
-        : options(std::move(o)), clock(c ? std::move(c) : std::make_shared<SteadyClock>()),
+    Impl(Options o, std::shared_ptr<const peers::Clock> c)
+        : options(std::move(o)), clock(c ? std::move(c) : std::make_shared<peers::SteadyClock>()),
           book(*clock, options.book),
           api(book, ApiConfig{options.appId, options.restKey, options.maxWait, 100, options.limits}) {}
 
@@ -142,7 +122,7 @@ bool PushServer::Impl::listen(std::string* error) {
     }
     UniqueFd fd(::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     int yes = 1;
-    const bool ok = fd && ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) == 0 &&
+    const bool ok = fd.valid() && ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) == 0 &&
                     ::bind(fd.get(), found->ai_addr, found->ai_addrlen) == 0 && ::listen(fd.get(), SOMAXCONN) == 0;
     freeaddrinfo(found);
     if (!ok) {
@@ -159,7 +139,7 @@ bool PushServer::Impl::listen(std::string* error) {
 
     epollFd = UniqueFd(::epoll_create1(EPOLL_CLOEXEC));
     wakeFd = UniqueFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-    if (!epollFd || !wakeFd) {
+    if (!epollFd.valid() || !wakeFd.valid()) {
         if (error) *error = std::string("cannot set up the event loop: ") + std::strerror(errno);
         return false;
     }
@@ -400,7 +380,7 @@ void PushServer::Impl::closeAll() {
     wakeFd.reset();
 }
 
-PushServer::PushServer(Options options, std::shared_ptr<const Clock> clock)
+PushServer::PushServer(Options options, std::shared_ptr<const peers::Clock> clock)
     : impl_(std::make_unique<Impl>(std::move(options), std::move(clock))) {}
 
 PushServer::~PushServer() { stop(); }

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "peers/push/clock.h"
+#include "peers/common/clock.h"
 #include "peers/push/device_book.h"
 #include "peers/push/push_api.h"
 
@@ -35,7 +35,7 @@ struct Options {
 class PushServer {
 public:
     // `clock`: null for the steady clock; it ages the kept notifications.
-    explicit PushServer(Options options, std::shared_ptr<const Clock> clock = nullptr);
+    explicit PushServer(Options options, std::shared_ptr<const peers::Clock> clock = nullptr);
     ~PushServer(); // stops
     PushServer(const PushServer&) = delete;
     PushServer& operator=(const PushServer&) = delete;

@@ -1,32 +1,20 @@
 #include "peers/webserver/form.h"
 
-#include "platform/text/hex.h"
+#include "peers/common/percent_decoding.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace webserver {
 namespace {
 
 // Decodes one name or value; false on a bad escape or a raw control byte.
 bool decodeComponent(std::string_view in, std::string& out) {
-    out.clear();
-    out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        const char c = in[i];
-        if (c == '+') {
-            out += ' ';
-        } else if (c == '%') {
-            if (i + 2 >= in.size()) return false;
-            const int byte = platform::text::hexByteValue(in[i + 1], in[i + 2]);
-            if (byte < 0) return false;
-            out += static_cast<char>(byte);
-            i += 2;
-        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            return false;
-        } else {
-            out += c;
-        }
-    }
+    for (char c : in)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    auto decoded = peers::percentDecode(in, peers::Plus::Space);
+    if (!decoded) return false;
+    out = std::move(*decoded);
     return true;
 }
 

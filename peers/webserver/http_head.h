@@ -1,33 +1,24 @@
-// The head of an HTTP/1.1 request (request line and header fields, up to the
-// blank line), parsed strictly: what the listener needs to frame the body and
-// the connection, nothing more.
+// The web server's request heads: the peers' shared HTTP/1.1 head reader
+// (peers/common/http_request_head.h) with this server's limits, and the
+// target's path percent-decoded.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "peers/common/http_request_head.h"
 
 namespace webserver {
 
 inline constexpr std::size_t kMaxHeadBytes = 16 * 1024;
 
-struct RequestHead {
-    std::string method;
-    std::string path; // the target without its query, percent-decoded
-    std::string contentType;
-    std::uint64_t contentLength = 0;
-    bool keepAlive = true; // HTTP/1.1 unless "Connection: close"; HTTP/1.0 only with "keep-alive"
-    bool expectContinue = false;
-};
+// A head off the front of `buffer`. Refused with 400: a head over
+// kMaxHeadBytes (like any other head the server does not take) and a path
+// with a bad percent escape; with 413 a body over `maxBodyBytes`.
+peers::HttpHeadRead readRequestHead(std::string_view buffer, std::size_t maxBodyBytes);
 
-// The end of the head in `buffer` (just past the blank line), or 0 while it
-// is incomplete.
-std::size_t headLength(std::string_view buffer);
-
-// `status` (when not null) says why a head is refused: 400 malformed, 501 a
-// transfer coding (only Content-Length bodies are read), 505 another version.
-std::optional<RequestHead> parseRequestHead(std::string_view head, int* status = nullptr);
+// The target's path, percent-decoded ("+" is itself); empty when an escape is bad.
+std::string decodedPath(const peers::HttpRequestHead& head);
 
 } // namespace webserver

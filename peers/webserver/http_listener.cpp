@@ -12,6 +12,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -95,7 +96,7 @@ struct HttpListener::Impl {
         State state = State::Idle;
         Clock::time_point deadline;
         std::string in;
-        std::optional<RequestHead> head;
+        std::optional<peers::HttpRequestHead> head;
         std::size_t headBytes = 0;
         std::string out;
         std::size_t written = 0;
@@ -298,21 +299,14 @@ struct HttpListener::Impl {
             c.deadline = Clock::now() + config.requestDeadline;
         }
         if (!c.head) {
-            c.headBytes = headLength(c.in);
-            if (c.headBytes == 0) {
-                if (c.in.size() > kMaxHeadBytes) answer(id, c, errorAnswer(400), true);
+            peers::HttpHeadRead read = readRequestHead(c.in, config.maxBodyBytes);
+            if (read.outcome == peers::HttpHeadRead::Outcome::Incomplete) return;
+            if (read.outcome == peers::HttpHeadRead::Outcome::Refused) {
+                answer(id, c, errorAnswer(read.status), true);
                 return;
             }
-            int status = 400;
-            c.head = parseRequestHead(std::string_view(c.in).substr(0, c.headBytes), &status);
-            if (!c.head) {
-                answer(id, c, errorAnswer(status), true);
-                return;
-            }
-            if (c.head->contentLength > config.maxBodyBytes) {
-                answer(id, c, errorAnswer(413), true);
-                return;
-            }
+            c.headBytes = read.length;
+            c.head = std::move(read.head);
             if (c.head->expectContinue && c.in.size() < c.headBytes + c.head->contentLength) {
                 static constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
                 (void)!::send(c.fd, kContinue, sizeof kContinue - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -321,8 +315,9 @@ struct HttpListener::Impl {
         const std::size_t total = c.headBytes + static_cast<std::size_t>(c.head->contentLength);
         if (c.in.size() < total) return;
 
-        RequestHead head = std::move(*c.head);
-        HttpExchange ex{std::move(head.method), std::move(head.path), std::move(head.contentType),
+        peers::HttpRequestHead head = std::move(*c.head);
+        const std::string* contentType = head.field("content-type");
+        HttpExchange ex{std::move(head.method), decodedPath(head), contentType ? *contentType : std::string(),
                         c.in.substr(c.headBytes, total - c.headBytes)};
         c.in.erase(0, total);
         c.head.reset();

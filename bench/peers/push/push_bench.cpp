@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "peers/push/push_server.h"
+#include "tests/peers/common/loopback.h"
 
 namespace {
 
@@ -29,13 +30,8 @@ constexpr const char* kRestKey = "bench-key";
 using Clock = std::chrono::steady_clock;
 
 int connectTo(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-        throw std::runtime_error("cannot connect");
+    const int fd = peertest::connectLoopback(port);
+    if (fd < 0) throw std::runtime_error("cannot connect");
     int yes = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
     return fd;

@@ -23,28 +23,14 @@
 #include "peers/webserver/web_server.h"
 #include "platform/crypto/base64.h"
 #include "platform/crypto/sha256.h"
+#include "tests/peers/common/loopback.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 constexpr const char* kKey = "vN7hq2Ks9";
 
-int connectFrom(const char* from, int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in src{};
-    src.sin_family = AF_INET;
-    ::inet_pton(AF_INET, from, &src.sin_addr);
-    sockaddr_in dst{};
-    dst.sin_family = AF_INET;
-    dst.sin_port = htons(static_cast<std::uint16_t>(port));
-    ::inet_pton(AF_INET, "127.0.0.1", &dst.sin_addr);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0 ||
-        ::connect(fd, reinterpret_cast<sockaddr*>(&dst), sizeof dst) != 0) {
-        if (fd >= 0) ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+int connectFrom(const char* from, int port) { return peertest::connectLoopback(port, from); }
 
 std::string post(const std::string& path, const std::string& body) {
     return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n" +

@@ -18,7 +18,7 @@ void require(bool ok) {
 }
 
 struct World {
-    otp::ManualClock clock;
+    peers::ManualClock clock;
     otp::SessionBook sessions{clock, "Rk4MvcHn8WyE"};
     otp::Service service{sessions, {"7-5186-0342-8817-465", "Lq7HmV2cTe9NwB4s", "Rk4MvcHn8WyE", "cs"}};
     std::string sessionId;

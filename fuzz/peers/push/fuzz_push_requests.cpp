@@ -17,7 +17,7 @@ void require(bool ok) {
 }
 
 struct World {
-    push::ManualClock clock;
+    peers::ManualClock clock;
     push::DeviceBook book{clock};
     push::PushApi api{book, push::ApiConfig{"app", "key"}};
     push::Registration device = *book.add();

@@ -103,7 +103,7 @@ protected:
                        "application/json");
     }
 
-    std::shared_ptr<otp::ManualClock> clock = std::make_shared<otp::ManualClock>();
+    std::shared_ptr<peers::ManualClock> clock = std::make_shared<peers::ManualClock>();
     otp::Options options;
     std::unique_ptr<otp::OtpServer> server;
 };

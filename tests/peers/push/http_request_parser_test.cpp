@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "peers/push/http_request_parser.h"
-#include "peers/push/utf8.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -59,10 +59,10 @@ TEST(PushHttpParser, RefusesWhatItDoesNotRead) {
 
 TEST(PushUtf8, AcceptsWellFormedTextOnly) {
     for (const char* ok : {"", "plain", "caf\xc3\xa9", "\xe2\x9c\x93", "\xf0\x9f\x8f\x80", "\xef\xbf\xbf"})
-        EXPECT_TRUE(push::isValidUtf8(ok)) << ok;
+        EXPECT_TRUE(platform::text::isValidUtf8(ok)) << ok;
     for (const char* bad : {"\xff", "\xc3", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80",
                             "\xe2\x9c"})
-        EXPECT_FALSE(push::isValidUtf8(bad)) << bad;
+        EXPECT_FALSE(platform::text::isValidUtf8(bad)) << bad;
 }
 
 } // namespace

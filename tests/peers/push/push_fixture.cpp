@@ -6,16 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "tests/peers/common/loopback.h"
+
 namespace pushtest {
 
 RawConnection::RawConnection(int port, int receiveBuffer) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (receiveBuffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) close();
+    fd_ = peertest::connectLoopback(port, "127.0.0.1", receiveBuffer);
 }
 
 RawConnection::~RawConnection() { close(); }

@@ -76,7 +76,7 @@ protected:
     Response poll(const Device& d, std::uint64_t after, int waitSeconds = 0) const;
     std::vector<std::string> bodies(const Response& pollReply) const;
 
-    std::shared_ptr<push::ManualClock> clock = std::make_shared<push::ManualClock>();
+    std::shared_ptr<peers::ManualClock> clock = std::make_shared<peers::ManualClock>();
     push::Options options;
     std::unique_ptr<push::PushServer> server;
 };

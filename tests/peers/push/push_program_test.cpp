@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <spawn.h>
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
+#include "tests/peers/common/peer_program.h"
 #include "tests/peers/push/push_fixture.h"
-
-extern char** environ;
 
 namespace pushtest {
 namespace {
@@ -19,28 +17,10 @@ namespace {
 const std::string kExe = std::string(HOOP_BINARY_DIR) + "/peers/push/hoop-push";
 
 TEST(PushProgram, ServesItsAppAndStopsOnSigterm) {
-    std::vector<std::string> args = {kExe, "--port", "0", "--app-id", "app-1", "--rest-key", "k"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, kExe.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string line;
-    char ch;
-    while (read(fds[0], &ch, 1) == 1 && ch != '\n')
-        line += ch;
-    close(fds[0]);
-    const int port = line.empty() ? 0 : std::stoi(line);
-    ASSERT_GT(port, 0) << line;
+    peertest::PeerProgram program(kExe, {"--port", "0", "--app-id", "app-1", "--rest-key", "k"});
+    ASSERT_TRUE(program.started());
+    const int port = program.port();
+    ASSERT_GT(port, 0);
 
     RawConnection c(port);
     const std::string body = R"({"app_id":"app-1"})";
@@ -49,10 +29,7 @@ TEST(PushProgram, ServesItsAppAndStopsOnSigterm) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200) << r->body;
 
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(program.stop(SIGTERM), 0);
 }
 
 TEST(PushProgram, RefusesBadArguments) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "peers/webserver/http_listener.h"
+#include "tests/peers/common/loopback.h"
 #include "tests/peers/webserver/web_client.h"
 
 namespace webtest {
@@ -23,22 +24,10 @@ using namespace std::chrono_literals;
 class RawConnection {
 public:
     RawConnection(const char* from, int port, std::chrono::milliseconds timeout = 8s) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in src{};
-        src.sin_family = AF_INET;
-        ::inet_pton(AF_INET, from, &src.sin_addr);
-        sockaddr_in dst{};
-        dst.sin_family = AF_INET;
-        dst.sin_port = htons(static_cast<std::uint16_t>(port));
-        ::inet_pton(AF_INET, "127.0.0.1", &dst.sin_addr);
+        fd_ = peertest::connectLoopback(port, from);
         timeval tv{static_cast<time_t>(timeout.count() / 1000),
                    static_cast<suseconds_t>((timeout.count() % 1000) * 1000)};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&src), sizeof src) != 0 ||
-            ::connect(fd_, reinterpret_cast<sockaddr*>(&dst), sizeof dst) != 0) {
-            ::close(fd_);
-            fd_ = -1;
-        }
+        if (fd_ >= 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     }
     ~RawConnection() {
         if (fd_ >= 0) ::close(fd_);

@@ -1,12 +1,12 @@
-// The service's clock. Session ages and verification times are read from it,
-// so tests can move time by hand.
+// A monotonic clock a stand-in server reads its ages and time-outs from, so
+// that tests can move time by hand.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 
-namespace otp {
+namespace peers {
 
 class Clock {
 public:
@@ -34,4 +34,4 @@ private:
     std::atomic<std::int64_t> ms_{1'000'000};
 };
 
-} // namespace otp
+} // namespace peers
