@@ -1,6 +1,7 @@
 // Whole apps against the stand-in web server on loopback.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "app/account/account_screens.h"
@@ -19,6 +20,16 @@ void registerAccount(ServerApp& t, const std::string& name, const std::string& p
     c.g_str_Gender = "Male";
     c.g_str_Birthday = "1-1-1990";
     ASSERT_TRUE(t.run(c.server().Post_Register()));
+}
+
+// The machine's UTC date `offset` seconds from now, as "5-Jan-2021".
+std::string utcDate(int64_t offset) {
+    using namespace std::chrono;
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const year_month_day d{floor<days>(system_clock::now() + seconds{offset})};
+    return std::to_string(static_cast<unsigned>(d.day())) + "-" + kMonths[static_cast<unsigned>(d.month()) - 1] +
+           "-" + std::to_string(static_cast<int>(d.year()));
 }
 
 void registerNew(ServerApp& t, const std::string& name, const std::string& password) {
@@ -59,6 +70,9 @@ TEST(ServerApp, RegisterLogonAndTheHeartbeatKeepsServerTime) {
     EXPECT_NEAR(static_cast<double>(c.g_l_Time2ServerDelta),
                 static_cast<double>(c.server().LocalSecondsSinceYear1() - c.g_l_sec_TimeInServerFrom2016), 2);
     EXPECT_GT(c.g_n_LastOnlineDate, 0);
+    // The profile's last-online date is the server's (UTC) date of today.
+    const std::string shown = c.server().serverTime2Local_Date(c.g_n_LastOnlineDate);
+    EXPECT_TRUE(shown == utcDate(0) || shown == utcDate(-86400)) << shown << " is not " << utcDate(0);
     EXPECT_NE(t.logText().find("send2server Get_Training"), std::string::npos);
 }
 
