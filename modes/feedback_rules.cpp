@@ -87,7 +87,7 @@ std::string TrainingLine(int levels) {
 }
 
 std::string LevelLine(int levelShown, int seconds, float coachEvery, bool unlocked) {
-    if (!unlocked) return "Locked: win level " + std::to_string(levelShown - 1) + " first";
+    if (!unlocked) return "Win level " + std::to_string(levelShown - 1) + " to unlock";
     return std::to_string(seconds) + " s, coach every " + platform::text::formatFloat7(coachEvery) + " s";
 }
 

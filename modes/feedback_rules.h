@@ -45,7 +45,7 @@ std::string ReturnText(float elapsed, float after);
 std::string ArcadeLine(float stageSeconds);
 std::string SingleBallLine();
 std::string TrainingLine(int levels);
-// A training level: "20 s, coach every 2.4 s", or "Locked: win level 2 first".
+// A training level: "20 s, coach every 2.4 s", or "Win level 2 to unlock".
 std::string LevelLine(int levelShown, int seconds, float coachEvery, bool unlocked);
 
 } // namespace modes::feedback

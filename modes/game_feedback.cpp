@@ -58,7 +58,7 @@ void GameFeedback::Bind(engine::SceneBinder& b) {
     }
     for (int i = 0; i < kLevels; ++i) {
         b.bind(fbTrain_tex_level[i], "fbTrain_tex_level" + std::to_string(i + 1));
-        b.bind(fbTrain_img_lock[i], "fbTrain_img_lock" + std::to_string(i + 1));
+        b.bind(fbTrain_tex_lock[i], "fbTrain_tex_lock" + std::to_string(i + 1));
     }
     if (fbGame_img_targetBar) targetBarWidth_ = fbGame_img_targetBar->rect.w;
     if (fbGame_tex_points) pointsY_ = fbGame_tex_points->rect.y;
@@ -99,6 +99,8 @@ void GameFeedback::LateUpdate() {
         stepChanges(step);
         const int score = core_->g_n_Score_Cur;
         if (score > lastScore && step == play_step::kPlay) basket(score - lastScore);
+        // "GO!" gives way to the play once a basket or a rim hit needs the screen.
+        if (score != lastScore || core_->g_b_singleball_vibra) goShown = -1;
         lastScore = score;
         arcadePlay(step);
         singleBallPlay(step);
@@ -249,6 +251,6 @@ void GameFeedback::menus() {
         const bool unlocked = l.nPass != 0;
         setText(fbTrain_tex_level[i], LevelLine(i + 1, l.nTimeCountDown, l.fTimeCPU, unlocked));
         fbTrain_tex_level[i]->color = unlocked ? engine::Color{0.75f, 0.85f, 1, 1} : engine::Color{0.6f, 0.6f, 0.6f, 1};
-        show(fbTrain_img_lock[i], !unlocked);
+        show(fbTrain_tex_lock[i], !unlocked);
     }
 }

@@ -93,7 +93,7 @@ private:
     engine::Text* fbMenu_tex_singleBall = nullptr;
     engine::Text* fbMenu_tex_training = nullptr;
     std::array<engine::Text*, kLevels> fbTrain_tex_level{};
-    std::array<engine::Image*, kLevels> fbTrain_img_lock{};
+    std::array<engine::Text*, kLevels> fbTrain_tex_lock{};
 
     float targetBarWidth_ = 0, barHeight_ = 0, barBottom_ = 0, pointsY_ = 0;
     // What the widgets show now, so texts are made only when it changes.

@@ -79,5 +79,5 @@ TEST(FeedbackRules, MenuLinesDescribeTheModesAndLevels) {
     EXPECT_EQ(TrainingLine(10), "10 levels against the coach:\noutscore him to unlock the next");
     EXPECT_EQ(LevelLine(1, 20, 2.4f, true), "20 s, coach every 2.4 s");
     EXPECT_EQ(LevelLine(8, 50, 1.0f, true), "50 s, coach every 1 s");
-    EXPECT_EQ(LevelLine(10, 60, 0.6f, false), "Locked: win level 9 first");
+    EXPECT_EQ(LevelLine(10, 60, 0.6f, false), "Win level 9 to unlock");
 }
