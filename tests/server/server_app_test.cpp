@@ -76,6 +76,36 @@ TEST(ServerApp, RegisterLogonAndTheHeartbeatKeepsServerTime) {
     EXPECT_NE(t.logText().find("send2server Get_Training"), std::string::npos);
 }
 
+// After a restart the logon fills the main menu's name and world-ranking
+// line, with the rank the games show: 0 before any arcade best, then the
+// server's rank of that best.
+TEST(ServerApp, TheLogonFillsTheMenusRankLineWithTheGamesRank) {
+    auto web = startWebServer();
+    {
+        TempDir dir;
+        ServerApp t(dir.path(), web->root());
+        registerNew(t, "dora", "pw-dora");
+        EXPECT_EQ(t.text("plpicrank_tex_rank"), "dora\n World Ranking: 0");
+        EXPECT_TRUE(t.run(t.core().server().Post_Logout())); // else the account stays in use for 15 s
+        registerNew(t, "eve", "pw-eve");
+        t.core().g_str_BestACProcess = "1_1_2@1_2_2@";
+        EXPECT_TRUE(t.run(t.core().server().Post_BestAC()));
+        EXPECT_TRUE(t.run(t.core().server().Post_Logout()));
+    }
+    struct Case {
+        const char* name;
+        const char* password;
+        int rank;
+    } cases[] = {{"dora", "pw-dora", 0}, {"eve", "pw-eve", 1}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        ServerApp t(dir.path(), web->root());
+        ASSERT_TRUE(logon(t, c.name, c.password));
+        EXPECT_EQ(t.core().g_n_WorldRank, c.rank) << c.name;
+        EXPECT_EQ(t.text("plpicrank_tex_rank"), std::string(c.name) + "\n World Ranking: " + std::to_string(c.rank));
+    }
+}
+
 TEST(ServerApp, WrongPasswordAndTakenNameAreRefused) {
     auto web = startWebServer();
     TempDir dir;
