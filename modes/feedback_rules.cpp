@@ -80,7 +80,9 @@ std::string ArcadeLine(float stageSeconds) {
            " to go on;\n2 points a basket, 3 in the last " + std::to_string(T - T * 3 / 4) + " s";
 }
 
-std::string SingleBallLine() { return "1 point a basket, 3 seconds per shot;\na rim hit gives one more second"; }
+std::string SingleBallLine() {
+    return "1 point a basket, 3 seconds per shot;\na rim hit gives one more second";
+}
 
 std::string TrainingLine(int levels) {
     return std::to_string(levels) + " levels against the coach:\noutscore him to unlock the next";

@@ -31,7 +31,8 @@ void GameFeedback::Bind(engine::SceneBinder& b) {
     core_ = engine().component<vn_core>();
     ble_ = engine().component<vn_ble_core>();
     sp_ = engine().component<vn_mode_singleplayer>();
-    if (!core_ || !ble_ || !sp_) b.fail("the game feedback needs vn_core, vn_ble_core and vn_mode_singleplayer");
+    if (!core_ || !ble_ || !sp_)
+        b.fail("the game feedback needs vn_core, vn_ble_core and vn_mode_singleplayer");
 #define BIND(w) b.bind(w, #w)
     BIND(fbGame_tex_target);
     BIND(fbGame_img_targetBg);
@@ -83,7 +84,8 @@ void GameFeedback::ResetInstanceState() {
 // The frame work runs after the link raised this frame's shot flags and
 // before the games consume them in their late work.
 void GameFeedback::Update() {
-    if (KindOfMode(core_->g_n_GameMode) == GameKind::None || core_->g_nCountDownStage != play_step::kPlay) return;
+    if (KindOfMode(core_->g_n_GameMode) == GameKind::None || core_->g_nCountDownStage != play_step::kPlay)
+        return;
     const bool rim = ble_->g_b_Shot1_Vib || ble_->g_b_Shot2_Vib;
     if (rim && !rimRaised) ++rimHits;
 }
@@ -126,7 +128,9 @@ void GameFeedback::newGame() {
     resultsFilled = false;
     goShown = pointsShown = -1;
     const int m = core_->g_n_GameMode;
-    bestAtStart = m == 1 ? core_->g_n_Score_Highest_A : m == 0 ? core_->g_n_Score_Highest : core_->g_n_Score_Challenge_Highest;
+    bestAtStart = m == 1   ? core_->g_n_Score_Highest_A
+                  : m == 0 ? core_->g_n_Score_Highest
+                           : core_->g_n_Score_Challenge_Highest;
     lastScore = core_->g_n_Score_Cur;
     show(fbReady_tex_stageCleared, false);
     show(fbRes_tex_newBest, false);
@@ -158,8 +162,9 @@ void GameFeedback::basket(int points) {
 
 void GameFeedback::arcadePlay(int step) {
     const bool arcade = kind_ == GameKind::Arcade;
-    for (engine::Widget* w : {static_cast<engine::Widget*>(fbGame_tex_target), static_cast<engine::Widget*>(fbGame_img_targetBg),
-                              static_cast<engine::Widget*>(fbGame_img_targetBar)})
+    for (engine::Widget* w :
+         {static_cast<engine::Widget*>(fbGame_tex_target), static_cast<engine::Widget*>(fbGame_img_targetBg),
+          static_cast<engine::Widget*>(fbGame_img_targetBar)})
         show(w, arcade);
     const bool bonus = arcade && step == play_step::kPlay && core_->g_b_Last15sec;
     show(fbGame_img_badgeBg, bonus);
@@ -211,7 +216,8 @@ void GameFeedback::fillChart() {
     show(fbRes_tex_chartTitle, chart);
     std::vector<int> points = stagePoints;
     // Stages played without a basket still get their (empty) bar.
-    points.resize(static_cast<size_t>(std::clamp(core_->g_n_ArcadeStage, static_cast<int>(points.size()), kBars)), 0);
+    points.resize(
+        static_cast<size_t>(std::clamp(core_->g_n_ArcadeStage, static_cast<int>(points.size()), kBars)), 0);
     const std::vector<float> f = BarFractions(points);
     for (int i = 0; i < kBars; ++i) {
         const bool on = chart && i < static_cast<int>(f.size());
@@ -221,7 +227,8 @@ void GameFeedback::fillChart() {
         const float h = std::max(2.0f, barHeight_ * f[static_cast<size_t>(i)]);
         fbRes_img_bar[i]->rect.h = h;
         fbRes_img_bar[i]->rect.y = barBottom_ - h;
-        setText(fbRes_tex_bar[i], "S" + std::to_string(i + 1) + "\n" + std::to_string(points[static_cast<size_t>(i)]));
+        setText(fbRes_tex_bar[i],
+                "S" + std::to_string(i + 1) + "\n" + std::to_string(points[static_cast<size_t>(i)]));
     }
 }
 
@@ -250,7 +257,8 @@ void GameFeedback::menus() {
         const auto& l = levels[static_cast<size_t>(i)];
         const bool unlocked = l.nPass != 0;
         setText(fbTrain_tex_level[i], LevelLine(i + 1, l.nTimeCountDown, l.fTimeCPU, unlocked));
-        fbTrain_tex_level[i]->color = unlocked ? engine::Color{0.75f, 0.85f, 1, 1} : engine::Color{0.6f, 0.6f, 0.6f, 1};
+        fbTrain_tex_level[i]->color =
+            unlocked ? engine::Color{0.75f, 0.85f, 1, 1} : engine::Color{0.6f, 0.6f, 0.6f, 1};
         show(fbTrain_tex_lock[i], !unlocked);
     }
 }

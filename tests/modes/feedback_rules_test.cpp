@@ -12,9 +12,12 @@ TEST(FeedbackRules, TargetLineAndBarFollowTheCumulativeTargets) {
         const char* text;
         float fraction;
     } cases[] = {
-        {1, 0, "Target 50: 50 to go", 0.0f},     {1, 48, "Target 50: 2 to go", 0.96f},
-        {1, 50, "Target 50 reached!", 1.0f},     {1, 61, "Target 50 reached!", 1.0f},
-        {2, 50, "Target 125: 75 to go", 0.4f},   {3, 224, "Target 225: 1 to go", 224 / 225.0f},
+        {1, 0, "Target 50: 50 to go", 0.0f},
+        {1, 48, "Target 50: 2 to go", 0.96f},
+        {1, 50, "Target 50 reached!", 1.0f},
+        {1, 61, "Target 50 reached!", 1.0f},
+        {2, 50, "Target 125: 75 to go", 0.4f},
+        {3, 224, "Target 225: 1 to go", 224 / 225.0f},
         {4, 300, "Last stage: score all you can", 1.0f},
     };
     for (const auto& c : cases) {
@@ -74,8 +77,10 @@ TEST(FeedbackRules, ReturnCountdownRoundsUpAndStopsAtZero) {
 }
 
 TEST(FeedbackRules, MenuLinesDescribeTheModesAndLevels) {
-    EXPECT_EQ(ArcadeLine(60), "60 s stages: reach 50, 125, 225 to go on;\n2 points a basket, 3 in the last 15 s");
-    EXPECT_EQ(ArcadeLine(40), "40 s stages: reach 50, 125, 225 to go on;\n2 points a basket, 3 in the last 10 s");
+    EXPECT_EQ(ArcadeLine(60),
+              "60 s stages: reach 50, 125, 225 to go on;\n2 points a basket, 3 in the last 15 s");
+    EXPECT_EQ(ArcadeLine(40),
+              "40 s stages: reach 50, 125, 225 to go on;\n2 points a basket, 3 in the last 10 s");
     EXPECT_EQ(TrainingLine(10), "10 levels against the coach:\noutscore him to unlock the next");
     EXPECT_EQ(LevelLine(1, 20, 2.4f, true), "20 s, coach every 2.4 s");
     EXPECT_EQ(LevelLine(8, 50, 1.0f, true), "50 s, coach every 1 s");
