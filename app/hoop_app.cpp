@@ -11,6 +11,7 @@
 #include "app/lists/tips_ann_list_adapter.h"
 #include "app/vn_core.h"
 #include "device/vn_ble_core.h"
+#include "modes/game_feedback.h"
 #include "modes/vn_mode_singleplayer.h"
 #include "modes/vn_sfx_music.h"
 #include "multiplayer/net_core_work.h"
@@ -76,6 +77,7 @@ HoopApp::HoopApp(engine::Clock& clock, HoopAppOptions options)
     engine_.addComponent<PhotonCore>();
     engine_.addComponent<PhotonWork>();
     engine_.addComponent<vn_mode_singleplayer>();
+    engine_.addComponent<GameFeedback>();
     engine_.addComponent<NetCoreWork>();
     engine_.addComponent<ImagePickerCore>();
     engine_.addComponent<Vn_push_onesignal>();

@@ -64,6 +64,9 @@ void vn_mode_singleplayer::resetGame(const char* menu) {
     c.g_b_FirstSlumDrunk = false;
     c.g_n_Score_Cur = 0;
     c.g_nBattleTimeLastSec = -1;
+    // A medal earned in an earlier game would stand on this game's results.
+    pgRes_img_reward->SetActive(false);
+    pgRes_tex_reward->SetActive(false);
 }
 
 void vn_mode_singleplayer::resetHoopForStart(bool raiseDisplay1) {

@@ -97,6 +97,8 @@ private:
     // Reply work shared by registration and update: region, picture upload,
     // account form closed, rank bar text.
     void AccountSaved(const std::string& region);
+    // The picture-and-rank bar: the user name and "World Ranking: " with g_n_WorldRank.
+    void SetRankLine();
     // The two achievement posts differ only in their script.
     engine::Routine PostAchieveEvent(std::string script, int nType0, int nType1, int nPass);
 

@@ -107,6 +107,10 @@ engine::Routine ServerClient::Post_Login() {
             core_.g_str_Country = r.text(21);
             core_.g_str_Gender = r.text(22);
 
+            // The main menu's name and world-ranking line, from the rank the
+            // record carries (the games show the same rank); the own-rank
+            // reply refreshes it later.
+            SetRankLine();
             core_.g_str_Menu_Cur = "3";
             core_.g_str_UsernameLogin = core_.g_str_Username;
             core_.Game_Save();
@@ -161,6 +165,10 @@ void ServerClient::AccountSaved(const std::string& region) {
         core_.log("profile picture upload skipped: no picked picture held");
     }
     if (core_.gobj_panel_create_account) core_.gobj_panel_create_account->SetActive(false);
+    SetRankLine();
+}
+
+void ServerClient::SetRankLine() {
     if (core_.plpicrank_tex_rank)
         core_.plpicrank_tex_rank->text =
             core_.g_str_Username + "\n World Ranking: " + std::to_string(core_.g_n_WorldRank);

@@ -18,7 +18,7 @@ Outcome heartbeat(Backend& b, const Request& r) {
     const StoreResult res = b.store.recordHeartbeat(r["GID"], beat, now);
     if (res != StoreResult::Ok) return storeFailure(res);
     Record rec;
-    rec.text("Done0").number(now).number(serverSecondOfDay(now)).number(serverDay(now));
+    rec.text("Done0").number(now).number(serverSecondOfDay(now)).number(reportedDayNumber(now));
     rec.number(b.seed.virtualRoomAllow).number(b.seed.rankShowQty);
     return success(Reply{"POSTUPDATETIME", {}}.add(rec));
 }

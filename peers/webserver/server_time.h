@@ -17,6 +17,11 @@ inline std::int64_t serverDay(std::int64_t serverSecs) {
     return (serverSecs % kSecondsPerDay < 0) ? d - 1 : d;
 }
 
+// The day number the heartbeat reports. The app shows a day number n as
+// 1 January 2016 plus n + 1 days, so the number counts from 2 January 2016
+// (that day is 0): the date the app shows is the server's date.
+inline std::int64_t reportedDayNumber(std::int64_t serverSecs) { return serverDay(serverSecs) - 1; }
+
 // Seconds since the server's midnight, 0 to 86399.
 inline std::int64_t serverSecondOfDay(std::int64_t serverSecs) {
     return serverSecs - serverDay(serverSecs) * kSecondsPerDay;

@@ -361,9 +361,9 @@ std::optional<std::string> Store::bestArcadeRecord(std::string_view gid) {
 
 std::optional<std::int64_t> Store::worldRank(std::int64_t accountId, std::string_view kind) {
     std::lock_guard lock(mutex_);
-    Statement st = db_->prepare("SELECT 1 + COUNT(*) FROM scores o, (SELECT high, high_time FROM scores "
-                                "WHERE account_id = ?1 AND kind = ?2) "
-                                "m WHERE o.kind = ?2 AND (o.high > m.high OR (o.high = m.high AND o.high > 0 "
+    Statement st = db_->prepare("SELECT CASE WHEN MAX(m.high) > 0 THEN 1 + COUNT(o.account_id) ELSE 0 END "
+                                "FROM (SELECT high, high_time FROM scores WHERE account_id = ?1 AND kind = ?2) m "
+                                "LEFT JOIN scores o ON o.kind = ?2 AND (o.high > m.high OR (o.high = m.high "
                                 "AND o.high_time < m.high_time))");
     st.bind(1, accountId).bind(2, kind);
     if (st.step() != Statement::Step::Row) return std::nullopt;

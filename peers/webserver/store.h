@@ -122,7 +122,8 @@ public:
                                std::int64_t now, bool* replaced);
     std::optional<std::string> bestArcadeRecord(std::string_view gid);
     // 1 + the number of accounts ahead: a higher best of that kind, or the same
-    // best reached earlier.
+    // best reached earlier; 0 (no rank, as a new account starts in the app)
+    // without a best above 0.
     std::optional<std::int64_t> worldRank(std::int64_t accountId, std::string_view kind);
 
     StoreResult setTraining(std::string_view gid, std::string_view training);

@@ -136,3 +136,30 @@ TEST_F(SingleBallGame, TheResultsGiveTheScoreAndPlayCountMilestones) {
     for (auto c : cases)
         EXPECT_EQ(earned(c.t0, c.t1), c.earned) << c.t0 << "," << c.t1;
 }
+
+// A medal earned in an arcade game does not stand on the results of a
+// single-ball game that earned none.
+TEST_F(SingleBallGame, AnEarlierGamesMedalIsGoneFromTheNextResults) {
+    press("pgSingle_btn_Arcade");
+    ASSERT_TRUE(untilStep(99, 20));
+    for (int i = 0; i < 6; ++i) {
+        flagShot();
+        frames(10);
+    }
+    ASSERT_TRUE(earned(14, 0));
+    core().g_f_Time = sp().g_fTime_Arcade; // the stage ends short of its target
+    ASSERT_TRUE(untilStep(310, 10));
+    frames(2);
+    auto* medalText = app.eng().scene().findAs<engine::Text>("pgRes_tex_reward");
+    ASSERT_TRUE(medalText->shown());
+    EXPECT_NE(medalText->text.find("unlocked!"), std::string::npos);
+
+    core().g_str_Menu_Cur = "3.0";
+    frames(2);
+    startPlay();
+    ASSERT_TRUE(untilStep(310, 10));
+    frames(2);
+    EXPECT_EQ(core().g_n_Score_Cur, 0);
+    EXPECT_FALSE(medalText->shown());
+    EXPECT_FALSE(app.eng().scene().find("pgRes_img_reward")->shown());
+}

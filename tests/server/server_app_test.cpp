@@ -1,6 +1,7 @@
 // Whole apps against the stand-in web server on loopback.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "app/account/account_screens.h"
@@ -19,6 +20,16 @@ void registerAccount(ServerApp& t, const std::string& name, const std::string& p
     c.g_str_Gender = "Male";
     c.g_str_Birthday = "1-1-1990";
     ASSERT_TRUE(t.run(c.server().Post_Register()));
+}
+
+// The machine's UTC date `offset` seconds from now, as "5-Jan-2021".
+std::string utcDate(int64_t offset) {
+    using namespace std::chrono;
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const year_month_day d{floor<days>(system_clock::now() + seconds{offset})};
+    return std::to_string(static_cast<unsigned>(d.day())) + "-" + kMonths[static_cast<unsigned>(d.month()) - 1] +
+           "-" + std::to_string(static_cast<int>(d.year()));
 }
 
 void registerNew(ServerApp& t, const std::string& name, const std::string& password) {
@@ -59,7 +70,40 @@ TEST(ServerApp, RegisterLogonAndTheHeartbeatKeepsServerTime) {
     EXPECT_NEAR(static_cast<double>(c.g_l_Time2ServerDelta),
                 static_cast<double>(c.server().LocalSecondsSinceYear1() - c.g_l_sec_TimeInServerFrom2016), 2);
     EXPECT_GT(c.g_n_LastOnlineDate, 0);
+    // The profile's last-online date is the server's (UTC) date of today.
+    const std::string shown = c.server().serverTime2Local_Date(c.g_n_LastOnlineDate);
+    EXPECT_TRUE(shown == utcDate(0) || shown == utcDate(-86400)) << shown << " is not " << utcDate(0);
     EXPECT_NE(t.logText().find("send2server Get_Training"), std::string::npos);
+}
+
+// After a restart the logon fills the main menu's name and world-ranking
+// line, with the rank the games show: 0 before any arcade best, then the
+// server's rank of that best.
+TEST(ServerApp, TheLogonFillsTheMenusRankLineWithTheGamesRank) {
+    auto web = startWebServer();
+    {
+        TempDir dir;
+        ServerApp t(dir.path(), web->root());
+        registerNew(t, "dora", "pw-dora");
+        EXPECT_EQ(t.text("plpicrank_tex_rank"), "dora\n World Ranking: 0");
+        EXPECT_TRUE(t.run(t.core().server().Post_Logout())); // else the account stays in use for 15 s
+        registerNew(t, "eve", "pw-eve");
+        t.core().g_str_BestACProcess = "1_1_2@1_2_2@";
+        EXPECT_TRUE(t.run(t.core().server().Post_BestAC()));
+        EXPECT_TRUE(t.run(t.core().server().Post_Logout()));
+    }
+    struct Case {
+        const char* name;
+        const char* password;
+        int rank;
+    } cases[] = {{"dora", "pw-dora", 0}, {"eve", "pw-eve", 1}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        ServerApp t(dir.path(), web->root());
+        ASSERT_TRUE(logon(t, c.name, c.password));
+        EXPECT_EQ(t.core().g_n_WorldRank, c.rank) << c.name;
+        EXPECT_EQ(t.text("plpicrank_tex_rank"), std::string(c.name) + "\n World Ranking: " + std::to_string(c.rank));
+    }
 }
 
 TEST(ServerApp, WrongPasswordAndTakenNameAreRefused) {

@@ -23,7 +23,7 @@ TEST_F(AccountsTest, RegisteredPlayerLogsOnUnderBothBasesWithTheAccountRecord) {
         EXPECT_EQ(a.at(0, 2), "JP");
         for (int i : {3, 4, 5, 6, 13, 14, 16, 17, 19, 20})
             EXPECT_EQ(a.num(0, i), 0) << i;
-        EXPECT_EQ(a.num(0, 7), 1); // world rank
+        EXPECT_EQ(a.num(0, 7), 0); // no arcade game yet: no world rank
         EXPECT_EQ(a.num(0, 9), webserver::serverSeconds(kStartUnix));
         EXPECT_EQ(a.at(0, 12), "05/03/100");
         EXPECT_EQ(a.at(0, 18), "Out");
@@ -164,14 +164,14 @@ TEST_F(AccountsTest, HeartbeatReportsServerTimeDayAndLimits) {
     ASSERT_EQ(a.records.size(), 1u);
     EXPECT_EQ(a.num(0, 1), 346422896); // 2026-12-23 12:34:56 UTC
     EXPECT_EQ(a.num(0, 2), 45296);     // 12:34:56
-    EXPECT_EQ(a.num(0, 3), 4009);      // days since 2016-01-01
+    EXPECT_EQ(a.num(0, 3), 4008);      // days since 2016-01-02: the app adds one day to 2016-01-01 + 4008
     EXPECT_EQ(a.num(0, 4), 4);
     EXPECT_EQ(a.num(0, 5), 20);
 
     clock->advance(86400 - 45296); // the next midnight
     const Answer b = heartbeat(gid);
     EXPECT_EQ(b.num(0, 2), 0);
-    EXPECT_EQ(b.num(0, 3), 4010);
+    EXPECT_EQ(b.num(0, 3), 4009);
 
     EXPECT_FALSE(heartbeat("0123456789abcdef").has("POSTUPDATETIME"));
 }
