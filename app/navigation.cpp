@@ -7,9 +7,11 @@
 #include "app/game_controls.h"
 #include "app/nav/screen_table.h"
 #include "app/pending_operations.h"
+#include "app/rankings/ranking_screens.h"
 #include "app/vn_core.h"
 #include "engine/engine.h"
 #include "modes/vn_sfx_music.h"
+#include "server/server_client.h"
 #include "multiplayer/net_core_work.h"
 #include "multiplayer/photon_core.h"
 #include "platform/text/invariant_number.h"
@@ -165,7 +167,7 @@ void vn_core::btn_return() {
     case E::LadderRanking:
         g_lis_DatRank.clear();
         engine().StartCoroutine(
-            pending().Get_Rank_Ladder(pgRankLadder_DP_Mode->value == 0 ? "ARCADE" : "SINGLEBALL"));
+            server().Get_Rank_Ladder(pgRankLadder_DP_Mode->value == 0 ? "ARCADE" : "SINGLEBALL"));
         break;
     }
     g_str_Menu_Cur = std::string(rule->to);
@@ -215,6 +217,7 @@ void vn_core::RegisterHandlers(engine::Handlers& h) {
     account_->RegisterHandlers(h);
     achievements_->RegisterHandlers(h);
     gameControls_->RegisterHandlers(h);
+    rankingScreens_->RegisterHandlers(h);
 }
 
 void vn_core::PlayClickSound() {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/records.h"
 #include "engine/routine.h"
 
 class PendingOperations {
@@ -26,18 +27,19 @@ public:
     engine::Routine Get_Notice() { co_return; }
     engine::Routine Get_Announce() { co_return; }
     engine::Routine Post_CheckLadderDone() { co_return; }
-    engine::Routine Get_Player_Rank(std::string selType, int nValue, std::string selTypeTime) {
-        (void)selType, (void)nValue, (void)selTypeTime;
-        co_return;
-    }
-    engine::Routine Get_Rank_Ladder(std::string selType) {
-        (void)selType;
-        co_return;
-    }
     // Requests and achievements of the account endpoints.
     engine::Routine Post_sFactr_Info_Update() { co_return; }
     // The player's challenge wins as the challenged side (the profile tab).
     engine::Routine Get_OfflineWin() { co_return; }
     // The logon page's Twitter button.
     void TT_Logon() {}
+    // The download of a ranking row's picture from its sImgURL (the picture
+    // requests); until it lands the row keeps the default picture.
+    void IE_DownloadTexture(clsDat_Rank& row) { (void)row; }
+    // The challenge modes: a shot record into the replay list, and the starts
+    // of the ladder arcade (300) and ladder single-ball (500) challenges.
+    // The ladder standings' challenge button calls them by these names.
+    void BestACProcess_Set(const std::string& sSource) { (void)sSource; }
+    void PlayInit_Ladder_Challenge_Offline(const Picture& spr_Target) { (void)spr_Target; }
+    void PlayInit_Ladder_SB_Chall_Offline(const Picture& spr_Target) { (void)spr_Target; }
 };

@@ -6,6 +6,7 @@
 #include "app/achievements/achievement_screens.h"
 #include "app/game_controls.h"
 #include "app/pending_operations.h"
+#include "app/rankings/ranking_screens.h"
 
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
@@ -50,7 +51,8 @@ vn_core::vn_core(AppConfig config)
       account_(std::make_unique<AccountScreens>(*this)),
       achievements_(std::make_unique<AchievementScreens>(*this)),
       gameControls_(std::make_unique<GameControls>(*this)),
-      announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()) {
+      announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()),
+      rankingScreens_(std::make_unique<RankingScreens>(*this)) {
     g_str_Key = config_.requestKey;
     applyConfig();
 }
@@ -153,6 +155,7 @@ void vn_core::Bind(engine::SceneBinder& b) {
 #undef BIND
     account_->Bind(b);
     achievements_->Bind(b);
+    rankingScreens_->Bind(b);
     for (int i = 0; i < 10; ++i) b.bind(pgTraining_btn_level[i], "pgTraining_btn_level_" + std::to_string(i + 1));
     ble_ = engine().component<vn_ble_core>();
     roster_ = engine().component<NetCoreWork>();

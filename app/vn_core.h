@@ -50,6 +50,7 @@ class AccountScreens;
 class AchievementScreens;
 class GameControls;
 class PendingOperations;
+class RankingScreens;
 class ScoreAnnouncer;
 class ServerClient;
 class vn_ble_core;
@@ -136,6 +137,8 @@ public:
     GameControls& gameControls() const { return *gameControls_; }
     // The shell's score announcer (arcade and multiplayer games).
     ScoreAnnouncer& announcer() const { return *announcer_; }
+    // The ranking screen and the ladder standings.
+    RankingScreens& rankingScreens() const { return *rankingScreens_; }
     // Operations of subsystems that are not built yet: they do nothing.
     PendingOperations& pending() const { return *pending_; }
 
@@ -282,6 +285,7 @@ private:
     std::unique_ptr<GameControls> gameControls_;
     std::unique_ptr<ScoreAnnouncer> announcer_;
     std::unique_ptr<PendingOperations> pending_;
+    std::unique_ptr<RankingScreens> rankingScreens_;
 };
 
 // A name longer than `units` UTF-16 units becomes its first `units` units and "~".

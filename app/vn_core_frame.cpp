@@ -194,7 +194,7 @@ void vn_core::TempKeyInput() {
     auto& s = engine().services();
     if (s.GetKeyDown("Y")) engine().StartCoroutine(pending().Post_CheckLadderDone());
     if (s.GetKeyDown("G"))
-        engine().StartCoroutine(pending().Get_Player_Rank("AC_High", g_n_Score_Highest_A, "AC_HighTime"));
+        engine().StartCoroutine(server().Get_Player_Rank("AC_High", g_n_Score_Highest_A, "AC_HighTime"));
     if (s.GetKeyDown("P")) g_n_VRoomAllow = 15;
     if (s.GetKeyDown("L")) g_n_VRoomAllow = 5;
 }

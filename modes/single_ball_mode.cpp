@@ -149,6 +149,8 @@ void SingleBallMode::results() {
     sp_.pgRes_tex_last->text = ThreeDigits(c.g_n_Score_Last);
     c.Game_Save();
     c.g_n_Score_Last = score;
+    // The single-ball ranking is made of these posts: the last and best score.
+    c.SData_addChild(false, "Post_Score", score, c.g_n_Score_Highest, 0, "SB", "", "");
 }
 
 void SingleBallMode::resultsReturn() {

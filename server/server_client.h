@@ -20,6 +20,7 @@ class Commands;
 
 namespace platform::http {
 class HttpClient;
+struct Field;
 } // namespace platform::http
 
 class vn_core;
@@ -47,6 +48,15 @@ public:
     engine::Routine Post_Achieve(int nType0, int nType1, int nPass);
     engine::Routine Post_Achieve_Update(int nType0, int nType1, int nPass);
     engine::Routine Get_Achieve(bool bOnlyData, int nSelType, std::string sID);
+
+    // ---- rankings (server/vn_core_rankings.cpp) ----
+    engine::Routine Get_Rank(std::string selType, std::string selTypeTime, std::string strRegion);
+    engine::Routine Get_Player_Rank(std::string selType, int nValue, std::string selTypeTime);
+    engine::Routine Get_Player_Rank_Country(std::string selType, int nValue, std::string szRegion,
+                                            std::string selTypeTime);
+    engine::Routine Get_Player_Rank_Friends(std::string selType, int nValue, std::string szSocialData,
+                                            std::string selTypeTime);
+    engine::Routine Get_Rank_Ladder(std::string selType);
 
     // ---- helpers ----
     // Lower-case hex SHA-256 of the text's ASCII bytes (the request hash).
@@ -101,6 +111,11 @@ private:
     void SetRankLine();
     // The two achievement posts differ only in their script.
     engine::Routine PostAchieveEvent(std::string script, int nType0, int nType1, int nPass);
+
+    // Starts the picture of every row of the shared ranking list.
+    void StartRankPictures();
+    // The two region and friends own-rank requests differ only in their form.
+    engine::Routine OwnRankOf(std::string script, std::vector<platform::http::Field> form);
 
     vn_core& core_;
     // Player ids whose logout post is on its way (one entry per post). Shared

@@ -323,7 +323,7 @@ engine::Routine ServerClient::Post_TT() {
         }
         core_.engine().StartCoroutine(Get_Achieve(true, 0, core_.g_str_GID));
         core_.engine().StartCoroutine(
-            core_.pending().Get_Player_Rank("AC_High", core_.g_n_Score_Highest_A, "AC_HighTime"));
+            core_.server().Get_Player_Rank("AC_High", core_.g_n_Score_Highest_A, "AC_HighTime"));
         core_.engine().StartCoroutine(core_.pending().Get_Notice());
         core_.engine().StartCoroutine(core_.pending().Get_Announce());
         core_.engine().StartCoroutine(Post_OSPID());

@@ -112,7 +112,7 @@ void ServerClient::Send2Server() {
          [](ServerClient& c, const clsDat_SData& s) { return c.Get_Achieve(s.bF0, s.nV0, s.sTex0); }},
         {"Get_Player_Rank",
          [](ServerClient& c, const clsDat_SData& s) {
-             return c.core().pending().Get_Player_Rank(s.sTex0, s.nV0, s.sTex1);
+             return c.Get_Player_Rank(s.sTex0, s.nV0, s.sTex1);
          }},
         {"Post_Offline_Start", nullptr},
         {"Post_Offline_End", nullptr},

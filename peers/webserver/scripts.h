@@ -89,6 +89,7 @@ void addPresenceScripts(ScriptTable& table);
 void addScoreScripts(ScriptTable& table);
 void addTrainingScripts(ScriptTable& table);
 void addAchievementScripts(ScriptTable& table);
+void addRankingScripts(ScriptTable& table);
 
 // Every group above.
 ScriptTable makeScriptTable();

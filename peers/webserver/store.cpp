@@ -65,6 +65,23 @@ CREATE TABLE IF NOT EXISTS sessions (
   last_use INTEGER NOT NULL
 );
 CREATE INDEX IF NOT EXISTS sessions_account ON sessions (account_id);
+CREATE INDEX IF NOT EXISTS scores_board ON scores (kind, high DESC, high_time, account_id);
+CREATE INDEX IF NOT EXISTS accounts_region ON accounts (region);
+CREATE TABLE IF NOT EXISTS social_links (
+  network TEXT NOT NULL,
+  social_id TEXT NOT NULL,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  PRIMARY KEY (network, social_id)
+);
+CREATE TABLE IF NOT EXISTS ladder_entries (
+  kind TEXT NOT NULL,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  score INTEGER NOT NULL,
+  record TEXT NOT NULL,
+  time INTEGER NOT NULL,
+  PRIMARY KEY (kind, account_id)
+);
+CREATE INDEX IF NOT EXISTS ladder_board ON ladder_entries (kind, score DESC, time, account_id);
 CREATE TABLE IF NOT EXISTS tips (id INTEGER PRIMARY KEY, time INTEGER NOT NULL, text TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS announcements (id INTEGER PRIMARY KEY, time INTEGER NOT NULL, text TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS virtual_rooms (id INTEGER PRIMARY KEY, name TEXT NOT NULL);

@@ -78,6 +78,28 @@ struct TimedText {
 
 enum class StoreResult { Ok, NotFound, Conflict, Error };
 
+// One row of a score ranking.
+struct RankEntry {
+    std::string gid, username, region;
+    std::int64_t imagePicked = 0, high = 0, highTime = 0, lastHeartbeat = 0;
+};
+
+// The players a ranking covers: every player with a best of the kind, those
+// of one region, or those whose linked social id (network "TT" or "FB") is
+// listed. The ids are bound as one parameter, never part of the SQL.
+struct RankScope {
+    enum class Kind { World, Region, Friends } kind = Kind::World;
+    std::string region;                  // Region
+    std::string network;                 // Friends: "TT" or "FB"
+    std::vector<std::string> socialIds;  // Friends: decimal ids
+};
+
+// One entry of a ladder's standings.
+struct LadderEntry {
+    std::string gid, username, record;
+    std::int64_t imagePicked = 0, score = 0, time = 0;
+};
+
 class Store {
 public:
     static std::unique_ptr<Store> open(const std::string& path, std::string* error);
@@ -125,6 +147,25 @@ public:
     // best reached earlier; 0 (no rank, as a new account starts in the app)
     // without a best above 0.
     std::optional<std::int64_t> worldRank(std::int64_t accountId, std::string_view kind);
+
+    // The best players of the kind within the scope (a best above 0), best
+    // first; ties: the best reached earlier first, then the older account.
+    std::optional<std::vector<RankEntry>> ranking(std::string_view kind, const RankScope& scope,
+                                                  std::int64_t limit);
+    // The player's place in that order within the scope: 1 + the players
+    // ahead. A player without a stored score is placed by `value` behind
+    // everyone with the same best.
+    std::optional<std::int64_t> rankInScope(std::string_view gid, std::string_view kind, std::int64_t value,
+                                            const RankScope& scope);
+    // Links a social account id to the player (friends rankings).
+    StoreResult linkSocialId(std::string_view gid, std::string_view network, std::string_view socialId);
+
+    // The ladder of a kind ("AC", "SB"): highest score first, ties by the
+    // earlier entry, then the older account.
+    std::optional<std::vector<LadderEntry>> ladderStandings(std::string_view kind, std::int64_t limit);
+    // Enters the player into the ladder (or replaces the entry's score and record).
+    StoreResult enterLadder(std::string_view gid, std::string_view kind, std::int64_t score,
+                            std::string_view record, std::int64_t now);
 
     StoreResult setTraining(std::string_view gid, std::string_view training);
 

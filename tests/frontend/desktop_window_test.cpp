@@ -408,6 +408,39 @@ TEST_F(WindowTest, EveryScreenIsDrawn) {
     }
 }
 
+// The ranking list and the ladder standings with rows: every row's texts,
+// picture and colour, and the ladder's challenge buttons above the own row.
+TEST_F(WindowTest, TheRankingListsDrawTheirRows) {
+    auto& c = t->core();
+    auto fill = [&] {
+        c.g_lis_DatRank.clear();
+        const char* names[] = {"Mika", "Jonas", "Aiko", "Luca", "Noor", "Sven", "Tomas", "Ines"};
+        for (int i = 0; i < 8; ++i) {
+            clsDat_Rank r;
+            r.sID = "id" + std::to_string(i);
+            r.sName = names[i];
+            r.sScore = std::to_string(420 - i * 37);
+            r.sScoreTime = std::to_string(3 + i) + " Dec 2026";
+            c.g_lis_DatRank.push_back(std::move(r));
+        }
+    };
+    fill();
+    c.g_str_Menu_Cur = "3.3";
+    step(6);
+    Shot s = shoot("ranking_rows.png");
+    EXPECT_GT(colours(s), 20u);
+    EXPECT_TRUE(t->eng().scene().find("RankListAdapter")->shown());
+
+    c.g_str_GID = "id3";
+    c.g_str_Menu_Cur = "3.20.2";
+    c.g_lis_DatRank.clear();
+    step(2);
+    fill();
+    step(6);
+    s = shoot("ladder_rows.png");
+    EXPECT_GT(colours(s), 20u);
+}
+
 // The hoop key `o` twice (off, on again) on the home page and in the main
 // menu: the link is back within 10 s, and in the menu the hoop-lost panel
 // that opened meanwhile closes by itself.

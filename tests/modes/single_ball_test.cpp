@@ -92,7 +92,8 @@ TEST_F(SingleBallGame, EveryTenthBasketAlternatesItsVoice) {
     EXPECT_EQ(voices, (std::vector<int>{29, 30, 29}));
 }
 
-TEST_F(SingleBallGame, ANewBestIsKeptButNotPosted) {
+// The single-ball ranking is made of these posts: the last and the best score.
+TEST_F(SingleBallGame, ANewBestIsKeptAndPostedAsTheSingleBallScore) {
     startPlay();
     for (int i = 0; i < 5; ++i) {
         flagShot();
@@ -107,6 +108,11 @@ TEST_F(SingleBallGame, ANewBestIsKeptButNotPosted) {
     EXPECT_TRUE(earned(1, 3));
     EXPECT_FALSE(queued("Post_BestAC"));
     EXPECT_FALSE(queued("Post_LDSB_AC"));
+    bool posted = false;
+    for (auto& s : core().g_lis_SData)
+        if (s.bReq && s.sType == "Post_Score")
+            posted = s.sTex0 == "SB" && s.nV0 == 5 && s.nV1 == 5;
+    EXPECT_TRUE(posted || queued("Post_Score"));
 }
 
 TEST_F(SingleBallGame, LadderGameWithoutPointsShowsFail) {

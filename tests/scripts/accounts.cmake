@@ -6,3 +6,4 @@ add_test(NAME script.accounts_restart COMMAND ${SCRIPTS}/accounts_restart.sh $<T
 set_tests_properties(script.accounts_restart PROPERTIES TIMEOUT 60)
 hoop_script_test(accounts_achievements accounts_achievements.hoop)
 hoop_script_test(accounts_update accounts_update.hoop)
+hoop_script_test(rankings_world rankings_world.hoop)
