@@ -18,7 +18,9 @@ void usage() {
     std::cerr << "usage: hoop-webserver --key K [--port P] [--db FILE] [--seed FILE] [--host H]\n"
                  "                      [--password-iterations N] [--legacy-clients]\n"
                  "  --db defaults to :memory: (nothing kept after exit); --port 0 picks a free port.\n"
-                 "  --legacy-clients serves requests that carry no session token.\n";
+                 "  --legacy-clients serves requests that carry no session token.\n"
+                 "  --otp-check URL --otp-check-secret S: the one-time-password service whose\n"
+                 "  server-to-server check the number logon asks (without it no number is taken).\n";
 }
 
 } // namespace
@@ -56,6 +58,10 @@ int main(int argc, char** argv) {
             options.seedFile = v;
         } else if (a == "--host") {
             options.host = v;
+        } else if (a == "--otp-check") {
+            options.otpCheckBase = v;
+        } else if (a == "--otp-check-secret") {
+            options.otpCheckSecret = v;
         } else if (a == "--password-iterations") {
             const auto n = platform::text::parseIntStrict(v);
             if (!n || *n < 1) {
