@@ -34,8 +34,6 @@ public:
         (void)selType;
         co_return;
     }
-    // Requests and achievements of the account endpoints.
-    engine::Routine Post_sFactr_Info_Update() { co_return; }
     // The player's challenge wins as the challenged side (the profile tab).
     engine::Routine Get_OfflineWin() { co_return; }
     // The logon page's Twitter button.

@@ -14,6 +14,7 @@
 #include "multiplayer/net_core_work.h"
 #include "platform/text/invariant_number.h"
 #include "platform/text/text_units.h"
+#include "server/otp_logon.h"
 #include "server/server_client.h"
 #include "server/vn_push_onesignal.h"
 
@@ -50,7 +51,8 @@ vn_core::vn_core(AppConfig config)
       account_(std::make_unique<AccountScreens>(*this)),
       achievements_(std::make_unique<AchievementScreens>(*this)),
       gameControls_(std::make_unique<GameControls>(*this)),
-      announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()) {
+      announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()),
+      otpLogon_(std::make_unique<OtpLogon>(*this)) {
     g_str_Key = config_.requestKey;
     applyConfig();
 }
@@ -153,6 +155,7 @@ void vn_core::Bind(engine::SceneBinder& b) {
 #undef BIND
     account_->Bind(b);
     achievements_->Bind(b);
+    otpLogon_->Bind(b);
     for (int i = 0; i < 10; ++i) b.bind(pgTraining_btn_level[i], "pgTraining_btn_level_" + std::to_string(i + 1));
     ble_ = engine().component<vn_ble_core>();
     roster_ = engine().component<NetCoreWork>();
@@ -247,6 +250,7 @@ void vn_core::Start() {
     if (ble_) onResetDeviceCounter = [this] { ble_->ClearErrorCountForReset(); };
     account_->Start();
     achievements_->Start();
+    otpLogon_->RegisterOperations(ops);
 }
 
 void vn_core::BuildTrainingLevels() {

@@ -49,6 +49,7 @@ class LocalAddressWatcher;
 class AccountScreens;
 class AchievementScreens;
 class GameControls;
+class OtpLogon;
 class PendingOperations;
 class ScoreAnnouncer;
 class ServerClient;
@@ -138,6 +139,8 @@ public:
     ScoreAnnouncer& announcer() const { return *announcer_; }
     // Operations of subsystems that are not built yet: they do nothing.
     PendingOperations& pending() const { return *pending_; }
+    // The logon by a verified mobile number (server/otp_logon.h).
+    OtpLogon& otpLogon() const { return *otpLogon_; }
 
     const AppConfig& config() const { return config_; }
     void log(std::string_view line);
@@ -282,6 +285,7 @@ private:
     std::unique_ptr<GameControls> gameControls_;
     std::unique_ptr<ScoreAnnouncer> announcer_;
     std::unique_ptr<PendingOperations> pending_;
+    std::unique_ptr<OtpLogon> otpLogon_;
 };
 
 // A name longer than `units` UTF-16 units becomes its first `units` units and "~".
