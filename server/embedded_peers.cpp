@@ -3,12 +3,15 @@
 #include "engine/commands.h"
 #include "engine/log.h"
 
+#include <array>
+#include <sys/random.h>
+
 #ifdef HOOP_WITH_WEBSERVER
 #include "peers/webserver/web_server.h"
 #endif
 #ifdef HOOP_WITH_OTP
 #include "peers/otp/otp_server.h"
-#include "peers/otp/random_text.h"
+#include "platform/text/hex.h"
 #endif
 
 struct EmbeddedPeers::Impl {
@@ -28,6 +31,16 @@ struct EmbeddedPeers::Impl {
     int webCommand(engine::CommandContext& ctx);
 };
 
+namespace {
+// 128 bits from the kernel's CSPRNG as hex; empty if it fails. getrandom
+// rather than OpenSSL: a start that sends nothing never initialises OpenSSL.
+std::string randomSecret() {
+    std::array<unsigned char, 16> raw{};
+    if (getrandom(raw.data(), raw.size(), 0) != static_cast<ssize_t>(raw.size())) return {};
+    return platform::text::hexEncode(std::span<const unsigned char>(raw.data(), raw.size()));
+}
+} // namespace
+
 EmbeddedPeers::EmbeddedPeers() : impl_(std::make_unique<Impl>()) {}
 EmbeddedPeers::~EmbeddedPeers() = default;
 
@@ -38,8 +51,10 @@ bool EmbeddedPeers::Impl::startOtp(AppConfig& config, std::string& checkSecret) 
     o.appId = config.otpAppId;
     o.secretKey = config.otpSecretKey;
     o.hashPrefix = config.otpHashPrefix;
+    // One player: the page, the app's two posts and the web server's check.
+    o.threads = 3;
     // Only the web server of this run knows it.
-    o.checkSecret = checkSecret = otp::randomHex(16);
+    o.checkSecret = checkSecret = randomSecret();
     otp = std::make_unique<otp::OtpServer>(o);
     std::string error;
     if (o.checkSecret.empty() || !otp->start(&error)) {
