@@ -3,6 +3,7 @@
 #include "platform/crypto/base64.h"
 #include "platform/crypto/sha256.h"
 #include "platform/http/http_client.h"
+#include "app/account/account_screens.h"
 #include "server/otp_logon.h"
 #include "server/server_client.h"
 #include "tests/server/server_fixture.h"
@@ -170,6 +171,18 @@ TEST_F(OtpLogonTest, TheProfileCompletionClearsTheNewUserOnlyWhenDone) {
     t.go("0");
     t.go("3");
     EXPECT_FALSE(c.gobj_panel_create_account->activeSelf());
+}
+
+TEST_F(OtpLogonTest, LogoutForgetsThatTheNumberStillNeedsItsProfile) {
+    OtpApp t(dir.path(), server);
+    server.reply("post_sfactr_logreg.php", replyDoc("CREATERECORD", {{"n3w", "Player1", std::string(32, 'd')}}));
+    ASSERT_TRUE(t.run(t.otp().Post_sFactr_LogReg("60123456789")));
+    ASSERT_TRUE(t.core().g_b_sfactr_NewUser);
+    t.core().account().Logout();
+    EXPECT_FALSE(t.core().g_b_sfactr_NewUser);
+    EXPECT_EQ(t.core().g_str_sfactr_MSISDN, "");
+    t.frames(2);
+    EXPECT_FALSE(t.core().gobj_panel_create_account->activeSelf());
 }
 
 } // namespace
