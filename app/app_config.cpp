@@ -43,7 +43,9 @@ bool loadAppConfig(const std::filesystem::path& file, AppConfig& c, std::string*
     read(j, "storeUrl", c.storeUrl, problems);
     read(j, "appStoreUrl", c.appStoreUrl, problems);
     read(j, "otpBase", c.otpBase, problems);
-    read(j, "otpApiKey", c.otpApiKey, problems);
+    read(j, "otpAppId", c.otpAppId, problems);
+    read(j, "otpSecretKey", c.otpSecretKey, problems);
+    read(j, "otpHashPrefix", c.otpHashPrefix, problems);
     read(j, "pushAppId", c.pushAppId, problems);
     read(j, "socialTwitterKey", c.socialTwitterKey, problems);
     read(j, "socialFacebookAppId", c.socialFacebookAppId, problems);

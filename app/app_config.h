@@ -20,9 +20,14 @@ struct AppConfig {
     std::string shopUrl = "https://www.example.com/hoop/shop";
     std::string storeUrl = "https://www.example.com/hoop/store";        // the Android store page
     std::string appStoreUrl = "https://www.example.com/hoop/appstore";  // the iOS store page
-    // One-time-password service.
-    std::string otpBase = "http://127.0.0.1:8781/";
-    std::string otpApiKey = "";
+    // One-time-password service: its base (under which "v1.7/auth_smart.php"
+    // lives; empty: the app runs the stand-in in-process and points it
+    // there), the "AppID", the "SecretKey" and the prefix of the hashed
+    // password, as agreed with the service (defaults: the stand-in's).
+    std::string otpBase = "";
+    std::string otpAppId = "7-5186-0342-8817-465";
+    std::string otpSecretKey = "Lq7HmV2cTe9NwB4s";
+    std::string otpHashPrefix = "Rk4MvcHn8WyE";
     // Push-notification and social settings.
     std::string pushAppId = "";
     std::string socialTwitterKey = "";

@@ -58,7 +58,17 @@ HoopApp::HoopApp(engine::Clock& clock, HoopAppOptions options)
 
     // The stand-in web server first, so that vn_core gets its address.
     peers_ = EmbeddedPeers::start(options_.config, log);
-    if (peers_) peers_->registerCommands(engine_.commands());
+    if (peers_)
+        peers_->registerCommands(engine_.commands(), [this](const std::string& name, const std::string& text) {
+            auto* f = engine_.hasScene() ? engine_.scene().findAs<engine::InputField>(name) : nullptr;
+            if (!f) return "no input field \"" + name + "\"";
+            if (!f->shown()) return "\"" + name + "\" is not shown";
+            f->text = text;
+            engine::Event ev;
+            ev.text = text;
+            engine_.fire(*f, ev);
+            return std::string();
+        });
 
     // Scene order: the order of every phase of a frame.
     core_ = &engine_.addComponent<vn_core>(options_.config);

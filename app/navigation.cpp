@@ -15,6 +15,7 @@
 #include "multiplayer/net_core_work.h"
 #include "multiplayer/photon_core.h"
 #include "platform/text/invariant_number.h"
+#include "server/otp_logon.h"
 
 void vn_core::Menu_OnOff() {
     if (g_str_Menu_Cur == g_str_Menu_Pre) return;
@@ -218,6 +219,7 @@ void vn_core::RegisterHandlers(engine::Handlers& h) {
     achievements_->RegisterHandlers(h);
     gameControls_->RegisterHandlers(h);
     rankingScreens_->RegisterHandlers(h);
+    otpLogon_->RegisterHandlers(h);
 }
 
 void vn_core::PlayClickSound() {

@@ -27,8 +27,6 @@ public:
     engine::Routine Get_Notice() { co_return; }
     engine::Routine Get_Announce() { co_return; }
     engine::Routine Post_CheckLadderDone() { co_return; }
-    // Requests and achievements of the account endpoints.
-    engine::Routine Post_sFactr_Info_Update() { co_return; }
     // The player's challenge wins as the challenged side (the profile tab).
     engine::Routine Get_OfflineWin() { co_return; }
     // The logon page's Twitter button.

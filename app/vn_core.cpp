@@ -15,6 +15,7 @@
 #include "multiplayer/net_core_work.h"
 #include "platform/text/invariant_number.h"
 #include "platform/text/text_units.h"
+#include "server/otp_logon.h"
 #include "server/server_client.h"
 #include "server/vn_push_onesignal.h"
 
@@ -52,7 +53,8 @@ vn_core::vn_core(AppConfig config)
       achievements_(std::make_unique<AchievementScreens>(*this)),
       gameControls_(std::make_unique<GameControls>(*this)),
       announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()),
-      rankingScreens_(std::make_unique<RankingScreens>(*this)) {
+      rankingScreens_(std::make_unique<RankingScreens>(*this)),
+      otpLogon_(std::make_unique<OtpLogon>(*this)) {
     g_str_Key = config_.requestKey;
     applyConfig();
 }
@@ -156,6 +158,7 @@ void vn_core::Bind(engine::SceneBinder& b) {
     account_->Bind(b);
     achievements_->Bind(b);
     rankingScreens_->Bind(b);
+    otpLogon_->Bind(b);
     for (int i = 0; i < 10; ++i) b.bind(pgTraining_btn_level[i], "pgTraining_btn_level_" + std::to_string(i + 1));
     ble_ = engine().component<vn_ble_core>();
     roster_ = engine().component<NetCoreWork>();
@@ -250,6 +253,7 @@ void vn_core::Start() {
     if (ble_) onResetDeviceCounter = [this] { ble_->ClearErrorCountForReset(); };
     account_->Start();
     achievements_->Start();
+    otpLogon_->RegisterOperations(ops);
 }
 
 void vn_core::BuildTrainingLevels() {

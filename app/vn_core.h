@@ -49,6 +49,7 @@ class LocalAddressWatcher;
 class AccountScreens;
 class AchievementScreens;
 class GameControls;
+class OtpLogon;
 class PendingOperations;
 class RankingScreens;
 class ScoreAnnouncer;
@@ -141,6 +142,8 @@ public:
     RankingScreens& rankingScreens() const { return *rankingScreens_; }
     // Operations of subsystems that are not built yet: they do nothing.
     PendingOperations& pending() const { return *pending_; }
+    // The logon by a verified mobile number (server/otp_logon.h).
+    OtpLogon& otpLogon() const { return *otpLogon_; }
 
     const AppConfig& config() const { return config_; }
     void log(std::string_view line);
@@ -286,6 +289,7 @@ private:
     std::unique_ptr<ScoreAnnouncer> announcer_;
     std::unique_ptr<PendingOperations> pending_;
     std::unique_ptr<RankingScreens> rankingScreens_;
+    std::unique_ptr<OtpLogon> otpLogon_;
 };
 
 // A name longer than `units` UTF-16 units becomes its first `units` units and "~".

@@ -13,6 +13,7 @@
 #include "platform/text/text_units.h"
 #include "server/qel_fb_work.h"
 #include "server/qel_tt_work.h"
+#include "server/otp_logon.h"
 #include "server/server_client.h"
 #include "server/vn_push_onesignal.h"
 
@@ -77,7 +78,7 @@ void vn_core::Update() {
     }
     if (g_b_Req_sFactr_Info_Update) {
         g_b_Req_sFactr_Info_Update = false;
-        engine().StartCoroutine(pending().Post_sFactr_Info_Update());
+        engine().StartCoroutine(otpLogon().Post_sFactr_Info_Update());
     }
     // 8. First logon achievements once the earned list is in.
     if (g_n_GetAchieveDone == 1) {

@@ -3,44 +3,111 @@
 #include "engine/commands.h"
 #include "engine/log.h"
 
+#include <array>
+#include <sys/random.h>
+
 #ifdef HOOP_WITH_WEBSERVER
 #include "peers/webserver/web_server.h"
+#endif
+#ifdef HOOP_WITH_OTP
+#include "peers/otp/otp_server.h"
+#include "platform/text/hex.h"
 #endif
 
 struct EmbeddedPeers::Impl {
 #ifdef HOOP_WITH_WEBSERVER
     std::unique_ptr<webserver::WebServer> web;
 #endif
+#ifdef HOOP_WITH_OTP
+    std::unique_ptr<otp::OtpServer> otp;
+#endif
+    std::string lastPassword; // of "peer otp send", for "peer otp type"
     engine::Log* log = nullptr;
     std::function<void()> beforeStop;
+
+    bool startOtp(AppConfig& config, std::string& checkSecret);
+    void startWebServer(AppConfig& config, const std::string& otpCheckBase, const std::string& checkSecret);
+    int otpCommand(engine::CommandContext& ctx, const TypeInto& typeInto);
+    int webCommand(engine::CommandContext& ctx);
 };
+
+namespace {
+// 128 bits from the kernel's CSPRNG as hex; empty if it fails. getrandom
+// rather than OpenSSL: a start that sends nothing never initialises OpenSSL.
+std::string randomSecret() {
+    std::array<unsigned char, 16> raw{};
+    if (getrandom(raw.data(), raw.size(), 0) != static_cast<ssize_t>(raw.size())) return {};
+    return platform::text::hexEncode(std::span<const unsigned char>(raw.data(), raw.size()));
+}
+} // namespace
 
 EmbeddedPeers::EmbeddedPeers() : impl_(std::make_unique<Impl>()) {}
 EmbeddedPeers::~EmbeddedPeers() = default;
 
-std::unique_ptr<EmbeddedPeers> EmbeddedPeers::start(AppConfig& config, engine::Log& log) {
-    if (!config.serverBaseProd.empty() || !config.serverBaseDev.empty()) return nullptr;
+bool EmbeddedPeers::Impl::startOtp(AppConfig& config, std::string& checkSecret) {
+    if (!config.otpBase.empty()) return false;
+#ifdef HOOP_WITH_OTP
+    otp::Options o;
+    o.appId = config.otpAppId;
+    o.secretKey = config.otpSecretKey;
+    o.hashPrefix = config.otpHashPrefix;
+    // One player: the page, the app's two posts and the web server's check.
+    o.threads = 3;
+    // Only the web server of this run knows it.
+    o.checkSecret = checkSecret = randomSecret();
+    otp = std::make_unique<otp::OtpServer>(o);
+    std::string error;
+    if (o.checkSecret.empty() || !otp->start(&error)) {
+        log->line("embedded OTP service did not start: " + error);
+        otp.reset();
+        checkSecret.clear();
+        return false;
+    }
+    config.otpBase = otp->base();
+    log->line("embedded OTP service at " + config.otpBase);
+    return true;
+#else
+    (void)checkSecret;
+    log->line("no OTP service configured and no embedded one in this build");
+    return false;
+#endif
+}
+
+void EmbeddedPeers::Impl::startWebServer(AppConfig& config, const std::string& otpCheckBase,
+                                         const std::string& checkSecret) {
+    if (!config.serverBaseProd.empty() || !config.serverBaseDev.empty()) return;
 #ifdef HOOP_WITH_WEBSERVER
     webserver::Options o;
     o.host = "127.0.0.1";
     o.port = 0;
     o.dbPath = config.embeddedDb.empty() ? ":memory:" : config.embeddedDb;
     o.key = config.requestKey;
-    auto peers = std::unique_ptr<EmbeddedPeers>(new EmbeddedPeers());
-    peers->impl_->log = &log;
-    peers->impl_->web = std::make_unique<webserver::WebServer>(o);
+    o.otpCheckBase = otpCheckBase;
+    o.otpCheckSecret = checkSecret;
+    web = std::make_unique<webserver::WebServer>(o);
     std::string error;
-    if (!peers->impl_->web->start(&error)) {
-        log.line("embedded web server did not start: " + error);
-        return nullptr;
+    if (!web->start(&error)) {
+        log->line("embedded web server did not start: " + error);
+        web.reset();
+        return;
     }
-    config.serverBaseProd = config.serverBaseDev = peers->impl_->web->root();
-    log.line("embedded web server at " + config.serverBaseProd + " (database " + o.dbPath + ")");
-    return peers;
+    config.serverBaseProd = config.serverBaseDev = web->root();
+    log->line("embedded web server at " + config.serverBaseProd + " (database " + o.dbPath + ")");
 #else
-    log.line("no server bases configured and no embedded web server in this build");
-    return nullptr;
+    (void)otpCheckBase, (void)checkSecret;
+    log->line("no server bases configured and no embedded web server in this build");
 #endif
+}
+
+std::unique_ptr<EmbeddedPeers> EmbeddedPeers::start(AppConfig& config, engine::Log& log) {
+    auto peers = std::unique_ptr<EmbeddedPeers>(new EmbeddedPeers());
+    Impl& im = *peers->impl_;
+    im.log = &log;
+    std::string checkSecret;
+    const bool otpStarted = im.startOtp(config, checkSecret);
+    im.startWebServer(config, otpStarted ? config.otpBase : std::string(), checkSecret);
+    if (!otpStarted && !peers->webServerRunning()) return nullptr;
+    return peers;
 }
 
 bool EmbeddedPeers::webServerRunning() const {
@@ -59,40 +126,106 @@ std::string EmbeddedPeers::webServerRoot() const {
 #endif
 }
 
+bool EmbeddedPeers::otpRunning() const {
+#ifdef HOOP_WITH_OTP
+    return impl_->otp && impl_->otp->running();
+#else
+    return false;
+#endif
+}
+
 void EmbeddedPeers::setBeforeStop(std::function<void()> fn) { impl_->beforeStop = std::move(fn); }
 
-void EmbeddedPeers::registerCommands(engine::Commands& commands) {
+int EmbeddedPeers::Impl::webCommand(engine::CommandContext& ctx) {
+    if (ctx.args.size() != 2 || (ctx.args[1] != "on" && ctx.args[1] != "off")) {
+        ctx.err << "peer webserver: on or off\n";
+        return 2;
+    }
+#ifdef HOOP_WITH_WEBSERVER
+    if (!web) {
+        ctx.err << "peer webserver: not running in process (server bases are configured)\n";
+        return 2;
+    }
+    if (ctx.args[1] == "off") {
+        if (beforeStop) beforeStop();
+        web->stop();
+        log->line("embedded web server stopped");
+    } else if (!web->running()) {
+        std::string error;
+        if (!web->start(&error)) {
+            ctx.err << "peer webserver on: " << error << "\n";
+            return 2;
+        }
+        log->line("embedded web server started again at " + web->root());
+    }
+    ctx.out << "peer webserver " << ctx.args[1] << "\n";
+    return 0;
+#else
+    ctx.err << "peer webserver: not in this build\n";
+    return 2;
+#endif
+}
+
+int EmbeddedPeers::Impl::otpCommand(engine::CommandContext& ctx, const TypeInto& typeInto) {
+    const auto& a = ctx.args;
+    const bool onOff = a.size() == 2 && (a[1] == "on" || a[1] == "off");
+    const bool withArg = a.size() == 3 && (a[1] == "send" || a[1] == "type");
+    if (!onOff && !withArg) {
+        ctx.err << "peer otp: on, off, send NUMBER or type NAME\n";
+        return 2;
+    }
+#ifdef HOOP_WITH_OTP
+    if (!otp) {
+        ctx.err << "peer otp: not running in process (otpBase is configured)\n";
+        return 2;
+    }
+    if (a[1] == "off") {
+        otp->stop();
+        log->line("embedded OTP service stopped");
+    } else if (a[1] == "on") {
+        std::string error;
+        if (!otp->running() && !otp->start(&error)) {
+            ctx.err << "peer otp on: " << error << "\n";
+            return 2;
+        }
+    } else if (a[1] == "send") {
+        const otp::SendOutcome sent = otp->send(a[2]);
+        if (sent.result != otp::SendResult::Sent) {
+            ctx.err << "peer otp send: " << otp::describe(sent.result) << "\n";
+            return 2;
+        }
+        lastPassword = sent.password;
+        ctx.out << "otp=" << sent.password << "\n";
+        return 0;
+    } else {
+        if (lastPassword.empty()) {
+            ctx.err << "peer otp type: no password yet (peer otp send NUMBER first)\n";
+            return 2;
+        }
+        const std::string error = typeInto ? typeInto(a[2], lastPassword) : "no scene to type into";
+        if (!error.empty()) {
+            ctx.err << "peer otp type: " << error << "\n";
+            return 2;
+        }
+        return 0;
+    }
+    ctx.out << "peer otp " << a[1] << "\n";
+    return 0;
+#else
+    (void)typeInto;
+    ctx.err << "peer otp: not in this build\n";
+    return 2;
+#endif
+}
+
+void EmbeddedPeers::registerCommands(engine::Commands& commands, TypeInto typeInto) {
     engine::Command previous;
     if (auto* p = commands.find("peer")) previous = *p;
-    commands.add("peer", [this, previous](engine::CommandContext& ctx) -> int {
-        if (ctx.args.empty() || ctx.args[0] != "webserver") {
-            if (previous) return previous(ctx);
-            ctx.err << "peer: unknown peer (known: webserver)\n";
-            return 2;
-        }
-        if (ctx.args.size() != 2 || (ctx.args[1] != "on" && ctx.args[1] != "off")) {
-            ctx.err << "peer webserver: on or off\n";
-            return 2;
-        }
-#ifdef HOOP_WITH_WEBSERVER
-        auto& web = *impl_->web;
-        if (ctx.args[1] == "off") {
-            if (impl_->beforeStop) impl_->beforeStop();
-            web.stop();
-            impl_->log->line("embedded web server stopped");
-        } else if (!web.running()) {
-            std::string error;
-            if (!web.start(&error)) {
-                ctx.err << "peer webserver on: " << error << "\n";
-                return 2;
-            }
-            impl_->log->line("embedded web server started again at " + web.root());
-        }
-        ctx.out << "peer webserver " << ctx.args[1] << "\n";
-        return 0;
-#else
-        ctx.err << "peer webserver: not in this build\n";
+    commands.add("peer", [this, previous, typeInto](engine::CommandContext& ctx) -> int {
+        if (!ctx.args.empty() && ctx.args[0] == "webserver") return impl_->webCommand(ctx);
+        if (!ctx.args.empty() && ctx.args[0] == "otp") return impl_->otpCommand(ctx, typeInto);
+        if (previous) return previous(ctx);
+        ctx.err << "peer: unknown peer (known: webserver, otp)\n";
         return 2;
-#endif
     });
 }

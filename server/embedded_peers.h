@@ -1,6 +1,10 @@
-// The stand-in web server run inside the app. When the configuration names
-// no server bases, the app starts the stand-in on 127.0.0.1 (an ephemeral
-// port) and points both bases at it, so a whole app works on one machine.
+// The stand-in peers run inside the app. When the configuration names no
+// server bases, the app starts the stand-in web server on 127.0.0.1 (an
+// ephemeral port) and points both bases at it; when it names no OTP service
+// base, the same for the one-time-password stand-in. So a whole app works on
+// one machine. When both run, the web server asks the OTP stand-in's
+// server-to-server check (under a secret drawn for the run) before it takes
+// a mobile number.
 #pragma once
 
 #include <functional>
@@ -20,22 +24,33 @@ public:
     EmbeddedPeers(const EmbeddedPeers&) = delete;
     EmbeddedPeers& operator=(const EmbeddedPeers&) = delete;
 
-    // Starts the stand-in when both server bases of `config` are empty and
-    // fills them with its root; otherwise (or when it cannot start) returns
-    // null and leaves the bases as they are. The database is
-    // `config.embeddedDb`, ":memory:" when that is empty.
+    // Starts the web server stand-in when both server bases of `config` are
+    // empty and fills them with its root, and the OTP stand-in (with the
+    // config's AppID, SecretKey and hash prefix) when `otpBase` is empty and
+    // fills it; what cannot start leaves its setting as it was, with a log
+    // line. Null when neither runs. The database is `config.embeddedDb`,
+    // ":memory:" when that is empty.
     static std::unique_ptr<EmbeddedPeers> start(AppConfig& config, engine::Log& log);
 
-    // Script command "peer webserver off|on": stops or restarts the
-    // stand-in on the same port, its data kept. Other "peer" names go to a
-    // command already registered under that name.
-    void registerCommands(engine::Commands& commands);
+    // Puts `text` into the input field `name` as typing does; returns an
+    // error text, empty when it worked.
+    using TypeInto = std::function<std::string(const std::string& name, const std::string& text)>;
+
+    // Script commands "peer webserver off|on": stops or restarts the
+    // stand-in on the same port, its data kept; "peer otp off|on" the same
+    // for the OTP stand-in (its sessions kept); "peer otp send NUMBER": the
+    // last session is sent from NUMBER, as the page does, and "otp=CODE" is
+    // printed; "peer otp type NAME": that password is typed into the input
+    // field NAME. Other "peer" names go to a command already registered
+    // under that name.
+    void registerCommands(engine::Commands& commands, TypeInto typeInto = {});
     // Runs before the stand-in stops, so the app can close its idle
     // connections to it first.
     void setBeforeStop(std::function<void()> fn);
 
     bool webServerRunning() const;
     std::string webServerRoot() const;
+    bool otpRunning() const;
 
 private:
     EmbeddedPeers();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <httplib.h>
 #include <sys/socket.h>
+#include <algorithm>
 #include <thread>
 
 #include "peers/otp/otp_service.h"
@@ -44,7 +45,7 @@ bool OtpServer::start(std::string* error) {
     Impl& im = *impl_;
     im.server = std::make_unique<httplib::Server>();
     httplib::Server& s = *im.server;
-    s.new_task_queue = [] { return new httplib::ThreadPool(8); };
+    s.new_task_queue = [n = std::max(1, im.options.threads)] { return new httplib::ThreadPool(n); };
     s.set_socket_options([](socket_t sock) {
         int yes = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -81,7 +82,7 @@ bool OtpServer::start(std::string* error) {
     // Until the accept loop runs, a stop() would be lost.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!s.is_running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     if (!s.is_running()) {
         if (error) *error = "the HTTP server did not start";
         stop();

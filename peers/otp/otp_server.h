@@ -21,6 +21,7 @@ struct Options {
     std::string secretKey = "Lq7HmV2cTe9NwB4s";
     std::string hashPrefix = "Rk4MvcHn8WyE";
     std::string checkSecret; // empty: no server-to-server check
+    int threads = 8;         // requests served at the same time (an idle browser connection holds one)
     SessionRules rules;
 };
 

@@ -16,7 +16,9 @@ namespace {
 constexpr const char* kUsage = "usage: hoop-webserver --key K [--port P] [--db FILE] [--seed FILE] [--host H]\n"
                                "                      [--password-iterations N] [--legacy-clients]\n"
                                "  --db defaults to :memory: (nothing kept after exit); --port 0 picks a free port.\n"
-                               "  --legacy-clients serves requests that carry no session token.\n";
+                               "  --legacy-clients serves requests that carry no session token.\n"
+                               "  --otp-check URL --otp-check-secret S: the one-time-password service whose\n"
+                               "  server-to-server check the number logon asks (without it no number is taken).\n";
 
 } // namespace
 
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
         peers::textOption("--host", options.host),
         peers::integerOption("--password-iterations", settings.passwordIterations, 1, INT_MAX, "iteration count"),
         peers::flagOption("--legacy-clients", settings.legacyClients),
+        peers::textOption("--otp-check", options.otpCheckBase),
+        peers::textOption("--otp-check-secret", options.otpCheckSecret),
     };
     if (const auto exit = peers::parseCommandLine(argc, argv, "hoop-webserver", kUsage, table)) return *exit;
     if (options.key.empty()) {

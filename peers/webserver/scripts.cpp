@@ -53,6 +53,7 @@ ScriptTable makeScriptTable() {
     addTrainingScripts(table);
     addAchievementScripts(table);
     addRankingScripts(table);
+    addSfactrScripts(table);
     return table;
 }
 

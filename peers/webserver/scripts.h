@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "peers/webserver/clock.h"
+#include "peers/webserver/number_verifier.h"
 #include "peers/webserver/countries.h"
 #include "peers/webserver/form.h"
 #include "peers/webserver/reply.h"
@@ -30,6 +31,8 @@ struct Backend {
     const Seed& seed;
     const CountryTable& countries;
     int passwordIterations;
+    // The one-time-password service's check; null: no number is accepted.
+    const NumberVerifier* verifier = nullptr;
     std::int64_t now() const { return serverSeconds(clock.unixSeconds()); }
 };
 
@@ -90,6 +93,7 @@ void addScoreScripts(ScriptTable& table);
 void addTrainingScripts(ScriptTable& table);
 void addAchievementScripts(ScriptTable& table);
 void addRankingScripts(ScriptTable& table);
+void addSfactrScripts(ScriptTable& table);
 
 // Every group above.
 ScriptTable makeScriptTable();
@@ -116,6 +120,12 @@ std::string newSessionToken();
 // What the store keeps of a token: its SHA-256, so the database alone does
 // not let anyone act for a player.
 std::string sessionTokenHash(std::string_view token);
+
+// User names and passwords: 3 to 31 units, printable, none of = , : ; '.
+bool validCredential(std::string_view s);
+// The 23 values of an account record as the logon answers them (the
+// session token, when one is handed out, follows).
+Record accountRecord(const Account& account, std::int64_t rank, std::int64_t now);
 
 // Text without control characters (a form may carry them percent-encoded).
 bool isPlainText(std::string_view text);

@@ -8,16 +8,26 @@
 #include "platform/text/utf8.h"
 
 namespace webserver {
-namespace {
 
-constexpr std::string_view kForbiddenInNames = "=,:;'";
-
-// User names and passwords: 3 to 31 units, printable, none of = , : ; '.
 bool validCredential(std::string_view s) {
+    constexpr std::string_view kForbiddenInNames = "=,:;'";
     const std::size_t units = platform::text::unitLength(s);
     return units >= 3 && units <= 31 && isPlainText(s) &&
            s.find_first_of(kForbiddenInNames) == std::string_view::npos;
 }
+
+Record accountRecord(const Account& a, std::int64_t rank, std::int64_t now) {
+    Record rec;
+    rec.text(a.gid).text(a.email).text(a.region);
+    rec.number(a.singleBall.last).number(a.singleBall.high).number(a.arcade.last).number(a.arcade.high);
+    rec.number(rank).number(a.imagePicked).number(now);
+    rec.text("").text("").text(a.birthday).number(a.tipsSec).number(a.annSec).text("");
+    rec.number(a.hardwareNotice).number(a.lastHeartbeat).text(a.presence);
+    rec.number(a.challenge.last).number(a.challenge.high).text(a.country).text(a.gender);
+    return rec;
+}
+
+namespace {
 
 Record accountStatus(std::string_view status, std::string_view gid = {}, std::string_view region = {}) {
     return Record().text(status).text(gid).text(region);
@@ -71,16 +81,7 @@ Outcome login(Backend& b, const Request& r) {
         b.store.openSession(account->gid, sessionTokenHash(token), b.now()) != StoreResult::Ok)
         return success(Reply{"GETRECORD_ERR", {}});
 
-    const Account& a = *account;
-    Record rec;
-    rec.text(a.gid).text(a.email).text(a.region);
-    rec.number(a.singleBall.last).number(a.singleBall.high).number(a.arcade.last).number(a.arcade.high);
-    rec.number(*rank).number(a.imagePicked).number(b.now());
-    rec.text("").text("").text(a.birthday).number(a.tipsSec).number(a.annSec).text("");
-    rec.number(a.hardwareNotice).number(a.lastHeartbeat).text(a.presence);
-    rec.number(a.challenge.last).number(a.challenge.high).text(a.country).text(a.gender);
-    rec.text(token);
-    return success(Reply{"GETRECORD_OK", {}}.add(rec));
+    return success(Reply{"GETRECORD_OK", {}}.add(accountRecord(*account, *rank, b.now()).text(token)));
 }
 
 Outcome createRecord(Backend& b, const Request& r) {

@@ -85,6 +85,10 @@ CREATE INDEX IF NOT EXISTS ladder_board ON ladder_entries (kind, score DESC, tim
 CREATE TABLE IF NOT EXISTS tips (id INTEGER PRIMARY KEY, time INTEGER NOT NULL, text TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS announcements (id INTEGER PRIMARY KEY, time INTEGER NOT NULL, text TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS virtual_rooms (id INTEGER PRIMARY KEY, name TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS mobile_numbers (
+  msisdn TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL UNIQUE REFERENCES accounts(id) ON DELETE CASCADE
+);
 )SQL";
 
 constexpr const char* kAccountColumns =
@@ -250,6 +254,45 @@ StoreResult Store::createAccount(std::string_view gid, const Profile& p, std::in
     }
     if (!tokenHash.empty() && !addSession(id, tokenHash, now)) return StoreResult::Error;
     return tx.commit() ? StoreResult::Ok : StoreResult::Error;
+}
+
+std::optional<Account> Store::accountByMobile(std::string_view msisdn, bool* error) {
+    std::lock_guard lock(mutex_);
+    return loadAccount("WHERE id = (SELECT account_id FROM mobile_numbers WHERE msisdn = ?1)", msisdn, error);
+}
+
+StoreResult Store::createMobileAccount(std::string_view gid, std::string_view msisdn, std::string_view username,
+                                       std::int64_t now, std::string_view tokenHash) {
+    std::lock_guard lock(mutex_);
+    Transaction tx(*db_);
+    if (!tx.ok()) return StoreResult::Error;
+    // No password: the account is reached through its number only.
+    Statement st = db_->prepare(
+        "INSERT INTO accounts (gid, username, password_hash, created, session_open) VALUES (?1, ?2, '', ?3, 1)");
+    st.bind(1, gid).bind(2, username).bind(3, now);
+    if (!st.run()) return db_->lastErrorWasConstraint() ? StoreResult::Conflict : StoreResult::Error;
+    const std::int64_t id = db_->lastInsertId();
+    for (std::string_view kind : {kScoreSingleBall, kScoreArcade, kScoreChallenge}) {
+        Statement s = db_->prepare("INSERT INTO scores (account_id, kind) VALUES (?1, ?2)");
+        s.bind(1, id).bind(2, kind);
+        if (!s.run()) return StoreResult::Error;
+    }
+    Statement bind = db_->prepare("INSERT INTO mobile_numbers (msisdn, account_id) VALUES (?1, ?2)");
+    bind.bind(1, msisdn).bind(2, id);
+    if (!bind.run()) return db_->lastErrorWasConstraint() ? StoreResult::Conflict : StoreResult::Error;
+    if (!addSession(id, tokenHash, now)) return StoreResult::Error;
+    return tx.commit() ? StoreResult::Ok : StoreResult::Error;
+}
+
+StoreResult Store::updateMobileProfile(std::string_view gid, const Profile& p) {
+    std::lock_guard lock(mutex_);
+    Statement st = db_->prepare(
+        "UPDATE accounts SET username = ?2, country = ?3, region = ?4, gender = ?5, birthday = ?6, "
+        "image_picked = ?7 WHERE gid = ?1 AND id IN (SELECT account_id FROM mobile_numbers)");
+    st.bind(1, gid).bind(2, p.username).bind(3, p.country).bind(4, p.region).bind(5, p.gender);
+    st.bind(6, p.birthday).bind(7, p.imagePicked);
+    if (!st.run()) return db_->lastErrorWasConstraint() ? StoreResult::Conflict : StoreResult::Error;
+    return db_->changes() > 0 ? StoreResult::Ok : StoreResult::NotFound;
 }
 
 StoreResult Store::updateProfile(std::string_view gid, const Profile& p) {

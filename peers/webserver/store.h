@@ -113,6 +113,16 @@ public:
     // the user name (or the id) is taken.
     StoreResult createAccount(std::string_view gid, const Profile& profile, std::int64_t now,
                               std::string_view tokenHash = {});
+    // Accounts bound to a verified mobile number (no password; one account
+    // per number). The creation opens the session `tokenHash`; Conflict when
+    // the user name, the id or the number is taken.
+    std::optional<Account> accountByMobile(std::string_view msisdn, bool* error = nullptr);
+    StoreResult createMobileAccount(std::string_view gid, std::string_view msisdn, std::string_view username,
+                                    std::int64_t now, std::string_view tokenHash);
+    // The profile of a number's account without password and e-mail;
+    // NotFound for an account that is not bound to a number, Conflict when
+    // another account has the new user name.
+    StoreResult updateMobileProfile(std::string_view gid, const Profile& profile);
     // Conflict when another account has the new user name.
     StoreResult updateProfile(std::string_view gid, const Profile& profile);
 

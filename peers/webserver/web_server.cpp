@@ -16,6 +16,7 @@ struct WebServer::Impl {
     std::unique_ptr<Store> store;
     Seed seed;
     CountryTable countries;
+    std::unique_ptr<NumberVerifier> verifier;
     std::unique_ptr<Service> service;
     std::unique_ptr<HttpListener> listener;
     int lastPort = 0;
@@ -44,7 +45,8 @@ bool WebServer::Impl::open(std::string* error) {
         store.reset();
         return false;
     }
-    Backend backend{*store, *settings.clock, seed, countries, settings.passwordIterations};
+    verifier = makeOtpCheckClient(options.otpCheckBase, options.otpCheckSecret);
+    Backend backend{*store, *settings.clock, seed, countries, settings.passwordIterations, verifier.get()};
     FormLimits limits;
     limits.maxBytes = settings.maxBodyBytes;
     service = std::make_unique<Service>(backend, options.key, limits, settings.legacyClients);

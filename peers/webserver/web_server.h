@@ -18,6 +18,11 @@ struct Options {
     int port = 0; // 0: an ephemeral port
     std::string dbPath = ":memory:";
     std::string key; // the shared request key (the app's default is "vN7hq2Ks9", a setting on both sides)
+    // The one-time-password service's server-to-server check: its base
+    // ("http://HOST:PORT/") and secret. Without both, the number logon
+    // accepts no number.
+    std::string otpCheckBase;
+    std::string otpCheckSecret;
     std::string seedFile; // optional: tips, announcements, virtual rooms, AI accounts (JSON; see README.md)
 };
 

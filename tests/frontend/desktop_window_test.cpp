@@ -5,6 +5,8 @@
 // the widgets the layout places there), not a blank or garbled window.
 #include "frontend/desktop/desktop_window.h"
 
+#include <httplib.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -679,3 +681,56 @@ TEST_F(WindowTest, SettingsSubPanelsCoverThePopUpAndThePopUpDimsWhatIsBehind) {
 }
 
 } // namespace
+
+namespace {
+// Where the window's link handler was sent (the system browser in real runs).
+std::string g_openedInBrowser;
+void recordOpened(const std::string& url) { g_openedInBrowser = url; }
+} // namespace
+
+TEST_F(WindowTest, MobileNumberLogonThroughTheServicePageAndTheTypedPassword) {
+    t->eng().services().opener = recordOpened;
+    step(3);
+    clickOn("pghm_btn_sfactr");
+    for (int i = 0; i < 100 && !widget("sfactr_btn_trigger").shown(); ++i) {
+        t->eng().waitForIo(0.05);
+        step();
+    }
+    ASSERT_TRUE(widget("sfactr_btn_trigger").shown()) << "no session";
+    step(2);
+    Shot panel = shoot("sfactr.png");
+    const engine::Color back = widget("gobj_panel_sfactr").color;
+    for (const char* b : {"sfactr_btn_trigger", "sfactr_btn_confirm", "sfactr_btn_refresh", "sfactr_btn_back"})
+        expectButtonDrawn(panel, b, back);
+
+    clickOn("sfactr_btn_trigger");
+    ASSERT_EQ(g_openedInBrowser.rfind("http://127.0.0.1:", 0), 0u) << g_openedInBrowser;
+    // What the browser does with the page: it asks for the sending number,
+    // then shows the password.
+    const auto path = g_openedInBrowser.find("/wa/");
+    ASSERT_NE(path, std::string::npos);
+    httplib::Client browser(g_openedInBrowser.substr(0, path));
+    const std::string page = g_openedInBrowser.substr(path, g_openedInBrowser.find('?') - path);
+    auto asked = browser.Get(g_openedInBrowser.substr(path));
+    ASSERT_TRUE(asked);
+    EXPECT_NE(asked->body.find("name=\"number\""), std::string::npos);
+    auto shown = browser.Post(page, "number=60123456789", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(shown);
+    const std::string marker = "id=\"password\">";
+    const auto at = shown->body.find(marker);
+    ASSERT_NE(at, std::string::npos) << shown->body;
+    const std::string password = shown->body.substr(at + marker.size(), 6);
+
+    clickOn("sfactr_if_otp");
+    syn::text(password);
+    step(2);
+    clickOn("sfactr_btn_confirm");
+    for (int i = 0; i < 100 && screen() != "3"; ++i) {
+        t->eng().waitForIo(0.05);
+        step();
+    }
+    ASSERT_EQ(screen(), "3");
+    step(3);
+    EXPECT_TRUE(widget("gobj_panel_create_account").shown()) << "a new number completes its profile";
+    shoot("sfactr_profile.png");
+}

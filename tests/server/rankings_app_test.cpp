@@ -209,7 +209,10 @@ TEST(RankingScreen, SameSizeListsKeepTheirRowsUntilTheNextRebind) {
             c.g_lis_DatRank.push_back(std::move(r));
         }
     };
-    fill("a", {59, 61, 3600, 86400, -1});
+    // A few seconds under each boundary: the server clock follows the wall
+    // clock, which moves on while the frames run (the exact boundaries are
+    // the rule test's).
+    fill("a", {30, 70, 3610, 86410, -1});
     ASSERT_TRUE(t.settle(t.rankList(), 5));
     auto rows = shownRows(t.rankList());
     ASSERT_EQ(rows.size(), 5u);

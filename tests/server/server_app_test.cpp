@@ -263,7 +263,8 @@ TEST(EmbeddedWebServer, ConfiguredBasesAreUsedAsTheyAre) {
     TempDir dir;
     ServerApp t(dir.path(), "http://127.0.0.1:9/");
     EXPECT_EQ(t.core().config().serverBaseProd, "http://127.0.0.1:9/");
-    EXPECT_EQ(peerCommand(t, {"webserver", "off"}), -1); // nothing to switch
+    // Nothing to switch: the OTP stand-in runs in process, the web server does not.
+    EXPECT_EQ(peerCommand(t, {"webserver", "off"}), 2);
 }
 
 } // namespace

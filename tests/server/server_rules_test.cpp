@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "server/otp_replies.h"
 #include "server/reply_reader.h"
 #include "server/request_hash.h"
 #include "server/server_time.h"
@@ -187,4 +188,34 @@ TEST(ServerTime, LastOnlineText) {
                    Case{86400, "Last online: 1 days"}, Case{10 * 86400 + 5, "Last online: 10 days"}}) {
         EXPECT_EQ(lastOnlineText(c.elapsed), c.text) << c.elapsed;
     }
+}
+
+// ---- the OTP service's replies ----
+
+TEST(OtpReplies, SessionReplyIsReadOnlyWhenWhole) {
+    const auto s = server::readOtpSession(
+        R"({"Result":"100","SessionID":"abc","UserSideRefNo":"123456","WhatsAppLink":"http%3A%2F%2Fh%2Fwa%2Fabc%3Ftext%3DHi%2520you"})");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->sessionId, "abc");
+    EXPECT_EQ(s->reference, "123456");
+    EXPECT_EQ(s->link, "http://h/wa/abc?text=Hi%20you") << "decoded once";
+
+    const std::string big = R"({"SessionID":"a","UserSideRefNo":"1","WhatsAppLink":")" +
+                            std::string(1 << 20, 'x') + "\"}";
+    for (const std::string& bad : {std::string(""), std::string("<html>"), std::string(R"(["a"])"),
+                                  std::string(R"({"SessionID":"a","UserSideRefNo":"1"})"),
+                                  std::string(R"({"SessionID":1,"UserSideRefNo":"1","WhatsAppLink":"l"})"),
+                                  std::string(R"({"SessionID":"a","UserSideRefNo":"1","WhatsAppLink":"%0Ahttp"})"),
+                                  std::string(R"({"SessionID":"a","UserSideRefNo":"1","WhatsAppLink":"%7"})"),
+                                  std::string(R"({"SessionID":"a","UserSideRefNo":"1","WhatsAppLink":"%zz"})"),
+                                  std::string(R"({"SessionID":"a\n","UserSideRefNo":"1","WhatsAppLink":"l"})"), big})
+        EXPECT_FALSE(server::readOtpSession(bad)) << bad.substr(0, 80);
+}
+
+TEST(OtpReplies, VerifiedNumberIsDigitsOnly) {
+    EXPECT_EQ(server::readVerifiedNumber(R"({"Result":"100","MSISDN":"60123456789"})"), "60123456789");
+    EXPECT_EQ(server::readVerifiedNumber(R"({"Result":"100","MSISDN":"+60123456789"})"), "60123456789");
+    for (const char* bad : {R"({"Result":"100"})", R"({"MSISDN":60123456789})", R"({"MSISDN":"123"})",
+                            R"({"MSISDN":"1234567890123456"})", R"({"MSISDN":"6012 345"})", "100", R"("100")"})
+        EXPECT_FALSE(server::readVerifiedNumber(bad)) << bad;
 }
