@@ -52,6 +52,7 @@ ScriptTable makeScriptTable() {
     addScoreScripts(table);
     addTrainingScripts(table);
     addAchievementScripts(table);
+    addNoticeScripts(table);
     return table;
 }
 

@@ -14,7 +14,8 @@ const std::vector<std::string>& allMarkers() {
     static const std::vector<std::string> markers = {
         "GETRECORD_OK", "GETRECORD_EMPTY", "GETRECORD_ERR",  "CREATERECORD", "UPDATERECORD",
         "LOGOUT",       "POSTOSPID",       "POSTUPDATETIME", "POSTSCORE",    "POSTBESTAC",
-        "POSTTRAINING", "GETTRAINING_OK",  "POSTACHIEVE",    "GETACHIEVE_OK"};
+        "POSTTRAINING", "GETTRAINING_OK",  "POSTACHIEVE",    "GETACHIEVE_OK",
+        "GETNOTICE_OK", "GETANN_OK",       "POSTTIPSANN",    "PUSHMSG2OTHER"};
     return markers;
 }
 
