@@ -23,8 +23,6 @@ public:
     engine::Routine Get_OfflineWin_Data() { co_return; }
     engine::Routine Get_VRoom() { co_return; }
     engine::Routine Get_RmInPlaying() { co_return; }
-    engine::Routine Get_Notice() { co_return; }
-    engine::Routine Get_Announce() { co_return; }
     engine::Routine Post_CheckLadderDone() { co_return; }
     engine::Routine Get_Player_Rank(std::string selType, int nValue, std::string selTypeTime) {
         (void)selType, (void)nValue, (void)selTypeTime;

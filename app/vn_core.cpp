@@ -6,6 +6,8 @@
 #include "app/achievements/achievement_screens.h"
 #include "app/game_controls.h"
 #include "app/pending_operations.h"
+#include "server/notice_requests.h"
+#include "app/tips/tips_screens.h"
 
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
@@ -50,7 +52,8 @@ vn_core::vn_core(AppConfig config)
       account_(std::make_unique<AccountScreens>(*this)),
       achievements_(std::make_unique<AchievementScreens>(*this)),
       gameControls_(std::make_unique<GameControls>(*this)),
-      announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()) {
+      announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()),
+      notices_(std::make_unique<NoticeRequests>(*this)), tipsScreens_(std::make_unique<TipsScreens>(*this)) {
     g_str_Key = config_.requestKey;
     applyConfig();
 }
@@ -133,10 +136,10 @@ void vn_core::Bind(engine::SceneBinder& b) {
     BIND(pghm_btn_sfactr);
     BIND(pghm_tex_nointernet);
     BIND(pgHome_BLE);
-    BIND(pgMain_img_TipsSpot);
-    BIND(pgMain_tex_TipsCount);
-    BIND(pgMain_img_AnnSpot);
-    BIND(pgMain_tex_AnnCount);
+    BIND(mainpage_img_tips_redspot);
+    BIND(mainpage_tex_tips_no);
+    BIND(mainpage_img_ann_redspot);
+    BIND(mainpage_tex_ann_no);
     BIND(pgLadder_Arcade);
     BIND(pgLadder_SingleB);
     BIND(pgChallRes_btn_reChall);
@@ -214,7 +217,7 @@ void vn_core::Start() {
     g_lis_Shop.clear();
     for (int i = 0; i < kShopItems; ++i) {
         clsDat_Shop item;
-        item.sLink = config_.makerUrl;
+        item.sLink = config_.shopUrl;
         item.spr_pic = engine().resources().sprite("shop/SHOP PHOTO " + std::to_string(i + 1));
         g_lis_Shop.push_back(std::move(item));
     }

@@ -49,6 +49,8 @@ class LocalAddressWatcher;
 class AccountScreens;
 class AchievementScreens;
 class GameControls;
+class NoticeRequests;
+class TipsScreens;
 class PendingOperations;
 class ScoreAnnouncer;
 class ServerClient;
@@ -136,6 +138,10 @@ public:
     GameControls& gameControls() const { return *gameControls_; }
     // The shell's score announcer (arcade and multiplayer games).
     ScoreAnnouncer& announcer() const { return *announcer_; }
+    // The tips and announcements fetches, seen markers and player messages.
+    NoticeRequests& notices() const { return *notices_; }
+    // The main menu's ways into the tips, announcements and shop lists.
+    TipsScreens& tipsScreens() const { return *tipsScreens_; }
     // Operations of subsystems that are not built yet: they do nothing.
     PendingOperations& pending() const { return *pending_; }
 
@@ -238,10 +244,10 @@ public:
     engine::Button* pghm_btn_sfactr = nullptr;
     engine::Text* pghm_tex_nointernet = nullptr;
     engine::Text* pgHome_BLE = nullptr;
-    engine::Image* pgMain_img_TipsSpot = nullptr;
-    engine::Text* pgMain_tex_TipsCount = nullptr;
-    engine::Image* pgMain_img_AnnSpot = nullptr;
-    engine::Text* pgMain_tex_AnnCount = nullptr;
+    engine::Image* mainpage_img_tips_redspot = nullptr;
+    engine::Text* mainpage_tex_tips_no = nullptr;
+    engine::Image* mainpage_img_ann_redspot = nullptr;
+    engine::Text* mainpage_tex_ann_no = nullptr;
     engine::Button* pgLadder_Arcade = nullptr;
     engine::Button* pgLadder_SingleB = nullptr;
     engine::Button* pgChallRes_btn_reChall = nullptr;
@@ -282,6 +288,8 @@ private:
     std::unique_ptr<GameControls> gameControls_;
     std::unique_ptr<ScoreAnnouncer> announcer_;
     std::unique_ptr<PendingOperations> pending_;
+    std::unique_ptr<NoticeRequests> notices_;
+    std::unique_ptr<TipsScreens> tipsScreens_;
 };
 
 // A name longer than `units` UTF-16 units becomes its first `units` units and "~".

@@ -70,12 +70,26 @@ void EmbeddedPeers::registerCommands(engine::Commands& commands) {
             ctx.err << "peer: unknown peer (known: webserver)\n";
             return 2;
         }
+#ifdef HOOP_WITH_WEBSERVER
+        auto& web = *impl_->web;
+        // The operator's commands on the published tips and announcements:
+        // "peer webserver publish tip TEXT" (TEXT is the rest of the line).
+        if (ctx.args.size() >= 2 && (ctx.args[1] == "publish" || ctx.args[1] == "list" || ctx.args[1] == "remove")) {
+            std::vector<std::string> args(ctx.args.begin() + 1, ctx.args.end());
+            if (args[0] == "publish" && args.size() >= 3) {
+                const std::string_view rest = ctx.rest;
+                const size_t kind = rest.find(args[1], rest.find("publish") + 7);
+                args.resize(3);
+                args[2] = std::string(rest.substr(kind + args[1].size() + 1));
+            }
+            return web.noticeCommand(args, ctx.out, ctx.err);
+        }
+#endif
         if (ctx.args.size() != 2 || (ctx.args[1] != "on" && ctx.args[1] != "off")) {
-            ctx.err << "peer webserver: on or off\n";
+            ctx.err << "peer webserver: on, off, publish tip|announcement TEXT, list or remove ID|all\n";
             return 2;
         }
 #ifdef HOOP_WITH_WEBSERVER
-        auto& web = *impl_->web;
         if (ctx.args[1] == "off") {
             if (impl_->beforeStop) impl_->beforeStop();
             web.stop();
