@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/routine.h"
 
@@ -30,6 +31,12 @@ public:
     engine::Routine Post_TipsAnn(std::string stype, int nValue);
     engine::Routine Post_Msg2Other(std::string sOtherPID, std::string sMsg, std::string sSenderGID,
                                    std::string sForSenderMsg);
+
+    // The work of a fetched reply that carries its marker: the list, the
+    // red spot and count, the seen marker. False (nothing changed) when a
+    // record is unreadable.
+    bool TakeTips(std::string_view reply);
+    bool TakeAnnouncements(std::string_view reply);
 
     // Shows or hides one kind's red spot and count.
     static void ShowNewMark(engine::Image* spot, engine::Text* count, bool shown);

@@ -29,15 +29,12 @@ const NoticeKind kAnnouncements{"get_announce.php",         "GETANN_OK",
                                 &vn_core::g_n_Ann_Sec,      &vn_core::mainpage_img_ann_redspot,
                                 &vn_core::mainpage_tex_ann_no};
 
-engine::Routine fetch(vn_core& c, const NoticeKind& k) {
-    Form form{{"GID", c.g_str_GID}, {"hash", ServerClient::Md5Sum(c.g_str_GID + c.g_str_Key)}};
-    const std::string text = co_await post(c, k.script, form);
-    if (!marked(c, k.script, text, k.marker)) co_return;
+bool take(vn_core& c, const NoticeKind& k, std::string_view text) {
     std::string problem;
     auto got = server::readNoticeReply(text, c.*k.seen, k.rule, &problem);
     if (!got) {
         c.log(std::string("server ") + k.script + " reply not used: " + problem);
-        co_return;
+        return false;
     }
     auto& list = c.*k.list;
     list.clear();
@@ -56,6 +53,13 @@ engine::Routine fetch(vn_core& c, const NoticeKind& k) {
         NoticeRequests::ShowNewMark(c.*k.spot, c.*k.count, false);
     }
     c.*k.seen = got->marker;
+    return true;
+}
+
+engine::Routine fetch(vn_core& c, const NoticeKind& k) {
+    Form form{{"GID", c.g_str_GID}, {"hash", ServerClient::Md5Sum(c.g_str_GID + c.g_str_Key)}};
+    const std::string text = co_await post(c, k.script, form);
+    if (marked(c, k.script, text, k.marker)) (void)take(c, k, text);
 }
 
 } // namespace
@@ -64,6 +68,9 @@ void NoticeRequests::ShowNewMark(engine::Image* spot, engine::Text* count, bool 
     if (spot) spot->SetActive(shown);
     if (count) count->SetActive(shown);
 }
+
+bool NoticeRequests::TakeTips(std::string_view reply) { return take(core_, kTips, reply); }
+bool NoticeRequests::TakeAnnouncements(std::string_view reply) { return take(core_, kAnnouncements, reply); }
 
 engine::Routine NoticeRequests::Get_Notice() { return fetch(core_, kTips); }
 engine::Routine NoticeRequests::Get_Announce() { return fetch(core_, kAnnouncements); }

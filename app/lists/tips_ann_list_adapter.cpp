@@ -41,9 +41,13 @@ void TipsAnnListAdapter::FixedUpdate() {
     if (!list_ || !core_ || !list_->shown()) return;
     const int type = core_->g_n_tipsannounce_type;
     const auto& items = listOfType(*core_, type);
-    if (!tips_rules::needsRebuild(type, lastType_, items.size(), lastCount_)) return;
-    lastType_ = type;
-    lastCount_ = static_cast<int>(items.size());
+    if (tips_rules::needsRebuild(type, lastType_, items.size(), lastCount_)) Rebuild();
+}
+
+void TipsAnnListAdapter::Rebuild() {
+    if (!list_ || !core_) return;
+    lastType_ = core_->g_n_tipsannounce_type;
+    lastCount_ = static_cast<int>(listOfType(*core_, lastType_).size());
     list_->RemoveAll();
     list_->Insert(lastCount_);
     rows_ = list_->count();

@@ -23,6 +23,9 @@ public:
     // rebuild), and ".rows", the rows the list holds.
     void RegisterFields(engine::Inspector& in) override;
 
+    // Remembers the type and its list's size, removes every row and adds
+    // one per item of that list.
+    void Rebuild();
     void BindRow(engine::Widget& row, int index) const;
 
     int builtType() const { return lastType_; }
