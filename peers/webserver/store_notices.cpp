@@ -26,6 +26,7 @@ CREATE TABLE IF NOT EXISTS messages (
   time INTEGER NOT NULL,
   delivered INTEGER NOT NULL DEFAULT 0
 );
+CREATE TABLE IF NOT EXISTS published_clock (kind TEXT PRIMARY KEY, last_time INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS messages_undelivered ON messages (delivered, id);
 )SQL";
 
@@ -61,14 +62,21 @@ std::optional<std::vector<TimedText>> Store::notices(NoticeKind kind) {
 std::optional<std::int64_t> Store::publishNotice(NoticeKind kind, std::string_view text, std::int64_t now) {
     std::lock_guard lock(mutex_);
     const std::string seeded = kind == NoticeKind::Tip ? "tips" : "announcements";
+    // The newest time ever given counts too, so an item published after a
+    // removal is still newer than what players saw before it.
     Statement newest = db_->prepare("SELECT max(t) FROM (SELECT max(time) AS t FROM " + seeded +
-                                    " UNION ALL SELECT max(time) FROM published_notices WHERE kind = ?1)");
+                                    " UNION ALL SELECT max(time) FROM published_notices WHERE kind = ?1"
+                                    " UNION ALL SELECT last_time FROM published_clock WHERE kind = ?1)");
     newest.bind(1, kindName(kind));
     if (newest.step() != Statement::Step::Row) return std::nullopt;
     const std::int64_t time = std::max(now, newest.int64(0) + 1);
     Statement st = db_->prepare("INSERT INTO published_notices (kind, time, text) VALUES (?1, ?2, ?3)");
     if (!st.bind(1, kindName(kind)).bind(2, time).bind(3, text).run()) return std::nullopt;
-    return db_->lastInsertId();
+    const std::int64_t id = db_->lastInsertId();
+    Statement clock = db_->prepare("INSERT INTO published_clock (kind, last_time) VALUES (?1, ?2) "
+                                   "ON CONFLICT (kind) DO UPDATE SET last_time = excluded.last_time");
+    if (!clock.bind(1, kindName(kind)).bind(2, time).run()) return std::nullopt;
+    return id;
 }
 
 std::optional<std::vector<PublishedNotice>> Store::publishedNotices() {

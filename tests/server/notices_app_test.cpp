@@ -3,9 +3,12 @@
 // logon's two fetches, and the list screens built from the fetched lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/lists/shop_list_adapter.h"
 #include "app/lists/tips_ann_list_adapter.h"
 #include "app/tips/tips_screens.h"
+#include "peers/webserver/store.h"
 #include "platform/http/http_client.h"
 #include "server/notice_requests.h"
 #include "server/server_client.h"
@@ -171,13 +174,16 @@ TEST_F(NoticesApp, TheListShowsTheTypeOpenedByTheRebuildRuleAndSendsTheSeenMarke
         t.frames(1);
     }
     const auto posts = server.posted("posttipsann.php");
-    ASSERT_GE(posts.size(), 3u);
-    EXPECT_EQ(posts[1], encodeForm({{"GID", "1042"},
-                                    {"TYPE", "Tips_Sec"},
-                                    {"Sec", std::to_string(c.g_n_Tips_Sec)},
-                                    {"hash", ServerClient::Md5Sum("Tips_Sec" + c.g_str_Key)},
-                                    {"session", "tok"}}));
-    EXPECT_NE(posts[2].find("TYPE=Ann_Sec"), std::string::npos);
+    ASSERT_EQ(posts.size(), 5u); // the posts travel side by side: in any order
+    const std::string tipsSeen = encodeForm({{"GID", "1042"},
+                                             {"TYPE", "Tips_Sec"},
+                                             {"Sec", std::to_string(c.g_n_Tips_Sec)},
+                                             {"hash", ServerClient::Md5Sum("Tips_Sec" + c.g_str_Key)},
+                                             {"session", "tok"}});
+    EXPECT_EQ(std::count(posts.begin(), posts.end(), tipsSeen), 3);
+    EXPECT_EQ(std::count_if(posts.begin(), posts.end(),
+                            [](const std::string& p) { return p.find("TYPE=Ann_Sec&") != std::string::npos; }),
+              2);
 }
 
 TEST_F(NoticesApp, ShopShowsTwoItemsAndATapOpensTheShopAddressOnly) {
@@ -223,6 +229,53 @@ TEST_F(NoticesApp, AQueuedMessageGoesToTheScriptOfTheBaseWithItsFourTexts) {
                                                         {"hash", ServerClient::Md5Sum("other7" + c.g_str_Key)},
                                                         {"session", "tok"}}));
     }
+}
+
+// Against the stand-in web server: a challenge's two messages are kept, one
+// for each side, with the texts as the app sent them.
+TEST_F(NoticesApp, TheStandInKeepsOneMessageForEachSide) {
+    const auto db = dir.path() / "web.db";
+    webserver::Options o;
+    o.key = AppConfig{}.requestKey;
+    o.dbPath = db.string();
+    webserver::Settings settings;
+    settings.passwordIterations = 10;
+    webserver::WebServer web(o, settings);
+    std::string error;
+    ASSERT_TRUE(web.start(&error)) << error;
+
+    const auto registered = [&](ServerApp& t, const std::string& name) {
+        auto& c = t.core();
+        c.g_str_Username = name;
+        c.g_str_Password = "secret1";
+        c.g_str_Email = name + "@example.com";
+        c.g_str_Country = "Japan";
+        c.g_str_Gender = "Female";
+        c.g_str_Birthday = "01/01/90";
+        EXPECT_TRUE(t.run(c.server().Post_Register()));
+        EXPECT_FALSE(c.g_str_GID.empty());
+        return c.g_str_GID;
+    };
+    ServerApp bob(dir.path() / "bob", web.root());
+    const std::string bobId = registered(bob, "bob");
+    ServerApp alice(dir.path() / "alice", web.root());
+    const std::string aliceId = registered(alice, "alice");
+
+    const std::string forBob = "alice beat your 42 points with 45!";
+    ASSERT_TRUE(alice.run(alice.core().notices().Post_Msg2Other(bobId, forBob, aliceId, "You beat bob 45 : 42")));
+    // A message to an unknown player stores nothing.
+    ASSERT_TRUE(alice.run(alice.core().notices().Post_Msg2Other("0123456789abcdef", "x", aliceId, "y")));
+
+    auto store = webserver::Store::open(db.string(), &error);
+    ASSERT_TRUE(store) << error;
+    const auto waiting = store->undeliveredMessages();
+    ASSERT_TRUE(waiting);
+    ASSERT_EQ(waiting->size(), 2u);
+    EXPECT_EQ((*waiting)[0].receiverGid, bobId);
+    EXPECT_EQ((*waiting)[0].text, forBob);
+    EXPECT_EQ((*waiting)[1].receiverGid, aliceId);
+    EXPECT_EQ((*waiting)[1].text, "You beat bob 45 : 42");
+    EXPECT_TRUE((*waiting)[1].senderCopy);
 }
 
 } // namespace

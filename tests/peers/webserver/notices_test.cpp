@@ -85,6 +85,10 @@ TEST_F(NoticesTest, ANewDatabaseHasTheDefaultTipsAndPublishedItemsFollowInTimeOr
     ASSERT_EQ(publish({"remove", firstId}), 0);
     EXPECT_EQ(publish({"remove", firstId}), 1); // gone already
     EXPECT_EQ(fetch("get_notice.php", gid).records.size(), 1u);
+    // After a removal a new item is still newer than every earlier one.
+    ASSERT_EQ(publish({"remove", "all"}), 0);
+    ASSERT_EQ(publish({"publish", "tip", "Again"}), 0);
+    EXPECT_EQ(fetch("get_notice.php", gid).num(0, 0), now + 2);
 }
 
 TEST_F(NoticesTest, PublishRefusesBadCommandLines) {
