@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/account/account_screens.h"
 #include "app/lists/shop_list_adapter.h"
 #include "app/lists/tips_ann_list_adapter.h"
 #include "app/tips/tips_screens.h"
@@ -229,6 +230,17 @@ TEST_F(NoticesApp, AQueuedMessageGoesToTheScriptOfTheBaseWithItsFourTexts) {
                                                         {"hash", ServerClient::Md5Sum("other7" + c.g_str_Key)},
                                                         {"session", "tok"}}));
     }
+}
+
+TEST_F(NoticesApp, LogoutClearsTheLists) {
+    ServerApp t(dir.path(), server.root());
+    auto& c = t.core();
+    c.g_str_GID = "1042";
+    c.g_lis_DatTips = {{"d", "tip"}};
+    c.g_lis_DatAnnunce = {{"d", "news"}};
+    c.account().Logout();
+    EXPECT_TRUE(c.g_lis_DatTips.empty());
+    EXPECT_TRUE(c.g_lis_DatAnnunce.empty());
 }
 
 // Against the stand-in web server: a challenge's two messages are kept, one
