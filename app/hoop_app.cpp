@@ -1,5 +1,7 @@
 #include "app/hoop_app.h"
 
+#include "server/notice_requests.h"
+
 #include <system_error>
 
 #include "app/image_picker_core.h"
@@ -74,6 +76,7 @@ HoopApp::HoopApp(engine::Clock& clock, HoopAppOptions options)
     core_ = &engine_.addComponent<vn_core>(options_.config);
     if (peers_) peers_->setBeforeStop([this] { core_->server().Http().closeIdleConnections(1.0); });
     core_->server().RegisterServerOperations(engine_.commands());
+    core_->notices().RegisterOperations(engine_.commands());
     engine_.addComponent<vn_mode_multiplayer>();
     engine_.addComponent<vn_sfx_music>();
     {

@@ -8,6 +8,7 @@
 #include "app/nav/screen_table.h"
 #include "app/pending_operations.h"
 #include "app/rankings/ranking_screens.h"
+#include "app/tips/tips_screens.h"
 #include "app/vn_core.h"
 #include "engine/engine.h"
 #include "modes/vn_sfx_music.h"
@@ -112,10 +113,10 @@ void vn_core::buildScreen(const std::string& code) {
     case Extra::Logon: pgLgn_btn_FB->interactable = false; break;
     case Extra::AccountForm: plvnlogo_logo->SetActive(true); break;
     case Extra::MainMenu:
-        pgMain_img_TipsSpot->SetActive(false);
-        pgMain_tex_TipsCount->SetActive(false);
-        pgMain_img_AnnSpot->SetActive(false);
-        pgMain_tex_AnnCount->SetActive(false);
+        mainpage_img_tips_redspot->SetActive(false);
+        mainpage_tex_tips_no->SetActive(false);
+        mainpage_img_ann_redspot->SetActive(false);
+        mainpage_tex_ann_no->SetActive(false);
         setVersionTexts();
         plvnlogo_logo->SetActive(true);
         g_n_GameMode = -1;
@@ -220,6 +221,7 @@ void vn_core::RegisterHandlers(engine::Handlers& h) {
     gameControls_->RegisterHandlers(h);
     rankingScreens_->RegisterHandlers(h);
     otpLogon_->RegisterHandlers(h);
+    tipsScreens_->RegisterHandlers(h);
 }
 
 void vn_core::PlayClickSound() {

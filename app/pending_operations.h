@@ -24,8 +24,6 @@ public:
     engine::Routine Get_OfflineWin_Data() { co_return; }
     engine::Routine Get_VRoom() { co_return; }
     engine::Routine Get_RmInPlaying() { co_return; }
-    engine::Routine Get_Notice() { co_return; }
-    engine::Routine Get_Announce() { co_return; }
     engine::Routine Post_CheckLadderDone() { co_return; }
     // The player's challenge wins as the challenged side (the profile tab).
     engine::Routine Get_OfflineWin() { co_return; }

@@ -7,6 +7,8 @@
 #include "app/game_controls.h"
 #include "app/pending_operations.h"
 #include "app/rankings/ranking_screens.h"
+#include "server/notice_requests.h"
+#include "app/tips/tips_screens.h"
 
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
@@ -54,7 +56,8 @@ vn_core::vn_core(AppConfig config)
       gameControls_(std::make_unique<GameControls>(*this)),
       announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()),
       rankingScreens_(std::make_unique<RankingScreens>(*this)),
-      otpLogon_(std::make_unique<OtpLogon>(*this)) {
+      otpLogon_(std::make_unique<OtpLogon>(*this)),
+      notices_(std::make_unique<NoticeRequests>(*this)), tipsScreens_(std::make_unique<TipsScreens>(*this)) {
     g_str_Key = config_.requestKey;
     applyConfig();
 }
@@ -137,10 +140,10 @@ void vn_core::Bind(engine::SceneBinder& b) {
     BIND(pghm_btn_sfactr);
     BIND(pghm_tex_nointernet);
     BIND(pgHome_BLE);
-    BIND(pgMain_img_TipsSpot);
-    BIND(pgMain_tex_TipsCount);
-    BIND(pgMain_img_AnnSpot);
-    BIND(pgMain_tex_AnnCount);
+    BIND(mainpage_img_tips_redspot);
+    BIND(mainpage_tex_tips_no);
+    BIND(mainpage_img_ann_redspot);
+    BIND(mainpage_tex_ann_no);
     BIND(pgLadder_Arcade);
     BIND(pgLadder_SingleB);
     BIND(pgChallRes_btn_reChall);
@@ -220,7 +223,7 @@ void vn_core::Start() {
     g_lis_Shop.clear();
     for (int i = 0; i < kShopItems; ++i) {
         clsDat_Shop item;
-        item.sLink = config_.makerUrl;
+        item.sLink = config_.shopUrl;
         item.spr_pic = engine().resources().sprite("shop/SHOP PHOTO " + std::to_string(i + 1));
         g_lis_Shop.push_back(std::move(item));
     }

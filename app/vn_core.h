@@ -50,6 +50,8 @@ class AccountScreens;
 class AchievementScreens;
 class GameControls;
 class OtpLogon;
+class NoticeRequests;
+class TipsScreens;
 class PendingOperations;
 class RankingScreens;
 class ScoreAnnouncer;
@@ -140,6 +142,10 @@ public:
     ScoreAnnouncer& announcer() const { return *announcer_; }
     // The ranking screen and the ladder standings.
     RankingScreens& rankingScreens() const { return *rankingScreens_; }
+    // The tips and announcements fetches, seen markers and player messages.
+    NoticeRequests& notices() const { return *notices_; }
+    // The main menu's ways into the tips, announcements and shop lists.
+    TipsScreens& tipsScreens() const { return *tipsScreens_; }
     // Operations of subsystems that are not built yet: they do nothing.
     PendingOperations& pending() const { return *pending_; }
     // The logon by a verified mobile number (server/otp_logon.h).
@@ -244,10 +250,10 @@ public:
     engine::Button* pghm_btn_sfactr = nullptr;
     engine::Text* pghm_tex_nointernet = nullptr;
     engine::Text* pgHome_BLE = nullptr;
-    engine::Image* pgMain_img_TipsSpot = nullptr;
-    engine::Text* pgMain_tex_TipsCount = nullptr;
-    engine::Image* pgMain_img_AnnSpot = nullptr;
-    engine::Text* pgMain_tex_AnnCount = nullptr;
+    engine::Image* mainpage_img_tips_redspot = nullptr;
+    engine::Text* mainpage_tex_tips_no = nullptr;
+    engine::Image* mainpage_img_ann_redspot = nullptr;
+    engine::Text* mainpage_tex_ann_no = nullptr;
     engine::Button* pgLadder_Arcade = nullptr;
     engine::Button* pgLadder_SingleB = nullptr;
     engine::Button* pgChallRes_btn_reChall = nullptr;
@@ -290,6 +296,8 @@ private:
     std::unique_ptr<PendingOperations> pending_;
     std::unique_ptr<RankingScreens> rankingScreens_;
     std::unique_ptr<OtpLogon> otpLogon_;
+    std::unique_ptr<NoticeRequests> notices_;
+    std::unique_ptr<TipsScreens> tipsScreens_;
 };
 
 // A name longer than `units` UTF-16 units becomes its first `units` units and "~".

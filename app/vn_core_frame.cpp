@@ -6,6 +6,7 @@
 #include "app/game_controls.h"
 #include "app/local_ip.h"
 #include "app/pending_operations.h"
+#include "server/notice_requests.h"
 #include "app/vn_core.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
@@ -98,8 +99,8 @@ void vn_core::Update() {
     // 13. Notices.
     if (units(g_str_GID) > 3 && g_b_ReqGetNotice) {
         g_b_ReqGetNotice = false;
-        engine().StartCoroutine(pending().Get_Notice());
-        engine().StartCoroutine(pending().Get_Announce());
+        engine().StartCoroutine(notices().Get_Notice());
+        engine().StartCoroutine(notices().Get_Announce());
     }
     // 14. Home page message from the link's status.
     if (shown(gobj_panel_homepage) && hmpage_tex_msg->text != ble.g_str_MsgStatus)

@@ -3,6 +3,8 @@
 #include "engine/commands.h"
 #include "engine/log.h"
 
+#include <string_view>
+#include <vector>
 #include <array>
 #include <sys/random.h>
 
@@ -137,14 +139,28 @@ bool EmbeddedPeers::otpRunning() const {
 void EmbeddedPeers::setBeforeStop(std::function<void()> fn) { impl_->beforeStop = std::move(fn); }
 
 int EmbeddedPeers::Impl::webCommand(engine::CommandContext& ctx) {
-    if (ctx.args.size() != 2 || (ctx.args[1] != "on" && ctx.args[1] != "off")) {
-        ctx.err << "peer webserver: on or off\n";
+    const bool notice =
+        ctx.args.size() >= 2 && (ctx.args[1] == "publish" || ctx.args[1] == "list" || ctx.args[1] == "remove");
+    if (!notice && (ctx.args.size() != 2 || (ctx.args[1] != "on" && ctx.args[1] != "off"))) {
+        ctx.err << "peer webserver: on, off, publish tip|announcement TEXT, list or remove ID|all\n";
         return 2;
     }
 #ifdef HOOP_WITH_WEBSERVER
     if (!web) {
         ctx.err << "peer webserver: not running in process (server bases are configured)\n";
         return 2;
+    }
+    // The operator's commands on the published tips and announcements:
+    // "peer webserver publish tip TEXT" (TEXT is the rest of the line).
+    if (notice) {
+        std::vector<std::string> args(ctx.args.begin() + 1, ctx.args.end());
+        if (args[0] == "publish" && args.size() >= 3) {
+            const std::string_view rest = ctx.rest;
+            const size_t kind = rest.find(args[1], rest.find("publish") + 7);
+            args.resize(3);
+            args[2] = std::string(rest.substr(kind + args[1].size() + 1));
+        }
+        return web->noticeCommand(args, ctx.out, ctx.err);
     }
     if (ctx.args[1] == "off") {
         if (beforeStop) beforeStop();

@@ -4,6 +4,7 @@
 
 #include "app/achievements/achievement_screens.h"
 #include "app/pending_operations.h"
+#include "server/notice_requests.h"
 #include "modes/vn_mode_singleplayer.h"
 #include "server/qel_tt_work.h"
 #include "server/server_calls.h"
@@ -324,8 +325,8 @@ engine::Routine ServerClient::Post_TT() {
         core_.engine().StartCoroutine(Get_Achieve(true, 0, core_.g_str_GID));
         core_.engine().StartCoroutine(
             core_.server().Get_Player_Rank("AC_High", core_.g_n_Score_Highest_A, "AC_HighTime"));
-        core_.engine().StartCoroutine(core_.pending().Get_Notice());
-        core_.engine().StartCoroutine(core_.pending().Get_Announce());
+        core_.engine().StartCoroutine(core_.notices().Get_Notice());
+        core_.engine().StartCoroutine(core_.notices().Get_Announce());
         core_.engine().StartCoroutine(Post_OSPID());
         core_.g_str_Menu_Cur = "3.9";
     }

@@ -12,6 +12,7 @@
 #include "engine/widgets.h"
 #include "platform/http/http_client.h"
 #include "platform/image/image_codec.h"
+#include "server/notice_requests.h"
 #include "server/request_hash.h"
 #include "server/server_client.h"
 #include "server/server_time.h"
@@ -123,10 +124,12 @@ void ServerClient::Send2Server() {
         {"Post_LDSB_ChallengeTo", nullptr},
         {"Post_CheckLadderDone",
          [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Post_CheckLadderDone(); }},
-        {"Get_Notice", [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Get_Notice(); }},
-        {"Get_Announce",
-         [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Get_Announce(); }},
-        {"Post_Msg2Other", nullptr},
+        {"Get_Notice", [](ServerClient& c, const clsDat_SData&) { return c.core().notices().Get_Notice(); }},
+        {"Get_Announce", [](ServerClient& c, const clsDat_SData&) { return c.core().notices().Get_Announce(); }},
+        {"Post_Msg2Other",
+         [](ServerClient& c, const clsDat_SData& s) {
+             return c.core().notices().Post_Msg2Other(s.sTex0, s.sTex1, s.sTex2, s.sTex3);
+         }},
         {"Get_VRoom", [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Get_VRoom(); }},
         {"Get_RmInPlaying",
          [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Get_RmInPlaying(); }},

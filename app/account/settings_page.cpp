@@ -106,6 +106,8 @@ void AccountScreens::Logout() {
 
 void AccountScreens::ForgetAccountExtras() {
     core_.g_lis_AchieveDoneUser.clear();
+    core_.g_lis_DatTips.clear();
+    core_.g_lis_DatAnnunce.clear();
     core_.g_n_GetAchieveDone = 0;
     core_.g_n_ImagePicker_SelectDone = 0;
     ResetAccountPictures();

@@ -1,6 +1,9 @@
 // hoop-webserver: the web server stand-in on its own.
 //   hoop-webserver --key K [--port P] [--db FILE] [--seed FILE] [--host H] [--password-iterations N]
 //                  [--legacy-clients]
+//   hoop-webserver publish tip|announcement TEXT --db FILE
+//   hoop-webserver list --db FILE
+//   hoop-webserver remove ID|all --db FILE
 // Prints the port it listens on (one line on standard output) and serves
 // until SIGINT or SIGTERM.
 #include <climits>
@@ -9,6 +12,10 @@
 
 #include "peers/common/command_line.h"
 #include "peers/common/run_until_signal.h"
+#include "peers/webserver/clock.h"
+#include "peers/webserver/notice_commands.h"
+#include "peers/webserver/server_time.h"
+#include "peers/webserver/store.h"
 #include "peers/webserver/web_server.h"
 
 namespace {
@@ -18,11 +25,40 @@ constexpr const char* kUsage = "usage: hoop-webserver --key K [--port P] [--db F
                                "  --db defaults to :memory: (nothing kept after exit); --port 0 picks a free port.\n"
                                "  --legacy-clients serves requests that carry no session token.\n"
                                "  --otp-check URL --otp-check-secret S: the one-time-password service whose\n"
-                               "  server-to-server check the number logon asks (without it no number is taken).\n";
+                               "  server-to-server check the number logon asks (without it no number is taken).\n"
+                               "       hoop-webserver publish tip|announcement TEXT --db FILE\n"
+                               "       hoop-webserver list --db FILE\n"
+                               "       hoop-webserver remove ID|all --db FILE\n";
+
+// `publish`, `list` and `remove` on a database file, with the server running or not.
+int noticeCommand(int argc, char** argv) {
+    std::vector<std::string> args;
+    std::string db;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--db" && i + 1 < argc)
+            db = argv[++i];
+        else
+            args.push_back(a);
+    }
+    if (db.empty()) {
+        std::cerr << "hoop-webserver " << args[0] << ": --db FILE is required\n";
+        return 2;
+    }
+    std::string error;
+    auto store = webserver::Store::open(db, &error);
+    if (!store) {
+        std::cerr << "hoop-webserver: " << error << "\n";
+        return 1;
+    }
+    const std::int64_t now = webserver::serverSeconds(webserver::SystemClock().unixSeconds());
+    return webserver::runNoticeCommand(*store, args, now, std::cout, std::cerr);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && webserver::isNoticeCommand(argv[1])) return noticeCommand(argc, argv);
     webserver::Options options;
     webserver::Settings settings;
     const peers::Option table[] = {

@@ -54,6 +54,7 @@ ScriptTable makeScriptTable() {
     addAchievementScripts(table);
     addRankingScripts(table);
     addSfactrScripts(table);
+    addNoticeScripts(table);
     return table;
 }
 

@@ -75,6 +75,8 @@ struct Script {
     std::vector<const char*> hashOf; // the values the "hash" field covers, before the key
     Handler handler = nullptr;
     Access access = Access::Open;
+    // The field that names the player whose session an OwnSession script needs.
+    const char* sessionPlayerField = "GID";
 };
 
 class ScriptTable {
@@ -94,6 +96,7 @@ void addTrainingScripts(ScriptTable& table);
 void addAchievementScripts(ScriptTable& table);
 void addRankingScripts(ScriptTable& table);
 void addSfactrScripts(ScriptTable& table);
+void addNoticeScripts(ScriptTable& table);
 
 // Every group above.
 ScriptTable makeScriptTable();

@@ -143,7 +143,14 @@ std::unique_ptr<Store> Store::open(const std::string& path, std::string* error) 
 }
 
 bool Store::createSchema() {
-    if (!db_->exec(kSchema)) return false;
+    bool newDatabase = false;
+    {
+        Statement known = db_->prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'accounts'");
+        const auto step = known.step();
+        if (step == Statement::Step::Error) return false;
+        newDatabase = step == Statement::Step::Done;
+    }
+    if (!db_->exec(kSchema) || !createNoticeSchema(newDatabase)) return false;
     // A database made before sessions were kept: an account that is present
     // counts as logged on.
     Statement::Step step;

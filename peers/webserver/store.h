@@ -100,6 +100,26 @@ struct LadderEntry {
     std::int64_t imagePicked = 0, score = 0, time = 0;
 };
 
+// The two streams of published texts (tips are called notices on the wire).
+enum class NoticeKind { Tip, Announcement };
+
+// An item posted by the people who run the server (`hoop-webserver publish`).
+struct PublishedNotice {
+    std::int64_t id = 0;
+    NoticeKind kind = NoticeKind::Tip;
+    std::int64_t time = 0;
+    std::string text;
+};
+
+// A player message kept for its receiver until the push delivery hands it on.
+struct StoredMessage {
+    std::int64_t id = 0;
+    std::string senderGid, receiverGid;
+    std::string text;
+    std::int64_t time = 0;
+    bool senderCopy = false; // the text for the sender, kept for the sender
+};
+
 class Store {
 public:
     static std::unique_ptr<Store> open(const std::string& path, std::string* error);
@@ -195,9 +215,34 @@ public:
     std::vector<std::string> virtualRooms();
     bool markAi(std::string_view gid);
 
+    // ---- notices and player messages (store_notices.cpp) ----
+    // Seeded and published items of one kind, oldest first.
+    std::optional<std::vector<TimedText>> notices(NoticeKind kind);
+    // Adds an item at `now`, or one second after the newest item of its kind
+    // when that is not earlier, so that every later item tells itself apart
+    // from what a player has seen. The new id, or null on a database failure.
+    std::optional<std::int64_t> publishNotice(NoticeKind kind, std::string_view text, std::int64_t now);
+    std::optional<std::vector<PublishedNotice>> publishedNotices();
+    // NotFound when no published item has the id.
+    StoreResult removeNotice(std::int64_t id);
+    StoreResult removeAllNotices();
+    // The player's seen markers, returned at logon.
+    StoreResult setSeenMarker(std::string_view gid, NoticeKind kind, std::int64_t value);
+    // Stores `text` for the receiver and `senderText` for the sender, both
+    // undelivered. NotFound (nothing stored) when either player is unknown.
+    StoreResult storeMessage(std::string_view senderGid, std::string_view receiverGid, std::string_view text,
+                             std::string_view senderText, std::int64_t now);
+    // The undelivered messages of every player, oldest first, for the push delivery.
+    std::optional<std::vector<StoredMessage>> undeliveredMessages();
+    // Marks the message delivered at `now`; NotFound when it is unknown or
+    // was delivered already.
+    StoreResult markMessageDelivered(std::int64_t id, std::int64_t now);
+
 private:
     explicit Store(std::unique_ptr<Database> db) : db_(std::move(db)) {}
     bool createSchema();
+    // The notice and message tables; a new database also gets the default tips.
+    bool createNoticeSchema(bool newDatabase);
     std::optional<Account> loadAccount(const char* sql, std::string_view key, bool* error);
     std::optional<std::int64_t> accountId(std::string_view gid, bool* error);
     bool addSession(std::int64_t accountId, std::string_view tokenHash, std::int64_t now);

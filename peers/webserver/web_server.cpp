@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "peers/webserver/http_listener.h"
+#include "peers/webserver/notice_commands.h"
 #include "peers/webserver/password_hash.h"
 #include "peers/webserver/service.h"
 
@@ -135,6 +136,16 @@ std::string WebServer::root() const {
     else if (host.find(':') != std::string::npos)
         host = "[" + host + "]";
     return "http://" + host + ":" + std::to_string(port()) + "/";
+}
+
+int WebServer::noticeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::lock_guard lock(impl_->mutex);
+    std::string error;
+    if (!impl_->store && !impl_->open(&error)) {
+        err << error << "\n";
+        return 1;
+    }
+    return runNoticeCommand(*impl_->store, args, serverSeconds(impl_->settings.clock->unixSeconds()), out, err);
 }
 
 } // namespace webserver

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "peers/webserver/server_settings.h"
 
@@ -39,6 +41,9 @@ public:
     bool running() const;
     int port() const;         // the bound port
     std::string root() const; // "http://127.0.0.1:PORT/": both base layouts live under it
+    // The operator's `publish`, `list` and `remove` on this server's database
+    // (notice_commands.h); opens the database first when it is not open yet.
+    int noticeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 private:
     struct Impl;

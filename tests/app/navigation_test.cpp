@@ -31,7 +31,7 @@ TEST(Navigation, ScreensShowTheirPanelsBarsAndTitles) {
     EXPECT_FALSE(c.plbtn_btn_pause->activeSelf());
     EXPECT_TRUE(c.plbtn_btn_setting->activeSelf());
     EXPECT_FALSE(c.plbtn_tex_title->activeSelf());
-    EXPECT_FALSE(c.pgMain_img_TipsSpot->activeSelf());
+    EXPECT_FALSE(c.mainpage_img_tips_redspot->activeSelf());
     EXPECT_EQ(c.pghm_tex_ver->text, "Ver. : " + c.g_str_Ver);
     EXPECT_EQ(c.g_n_GameMode, -1);
 

@@ -45,7 +45,7 @@ TEST(StartUp, BuildsQueueShopAndTablesAndQueuesVirtualRooms) {
 
     ASSERT_EQ(c.g_lis_Shop.size(), 2u);
     for (auto& item : c.g_lis_Shop) {
-        EXPECT_EQ(item.sLink, c.config().makerUrl);
+        EXPECT_EQ(item.sLink, c.config().shopUrl);
         EXPECT_NE(item.spr_pic, nullptr) << "shop pictures come with the app";
     }
 

@@ -92,5 +92,45 @@ TEST(WebServerProgram, RefusesToRunWithoutAKey) {
     EXPECT_EQ(waitExit(c.pid), 2);
 }
 
+std::string readAllLines(int fd) {
+    std::string text;
+    char buf[512];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(n));
+    return text;
+}
+
+TEST(WebServerProgram, PublishListAndRemoveWorkOnTheDatabaseAServerThenServes) {
+    TempFolder dir;
+    const std::string db = (dir / "web.db").string();
+    const auto run = [&](std::vector<std::string> args, std::string* out = nullptr) {
+        Child c = spawnServer(std::move(args));
+        const std::string text = readAllLines(c.out);
+        close(c.out);
+        if (out) *out = text;
+        return waitExit(c.pid);
+    };
+    ASSERT_EQ(run({"remove", "all", "--db", db}), 0);
+    ASSERT_EQ(run({"publish", "tip", "Shoot with a high arc", "--db", db}), 0);
+    ASSERT_EQ(run({"publish", "announcement", "Finals on Sunday", "--db", db}), 0);
+    std::string listed;
+    ASSERT_EQ(run({"list", "--db", db}, &listed), 0);
+    EXPECT_NE(listed.find("\ttip\t"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("\tannouncement\t"), std::string::npos) << listed;
+    EXPECT_EQ(run({"publish", "tip", "no database"}), 2);
+
+    Child c = spawnServer({"--key", kKey, "--db", db, "--password-iterations", "10"});
+    const std::string port = readLine(c.out);
+    close(c.out);
+    ASSERT_FALSE(port.empty());
+    const Fields f = {{"GID", "anyone"}, {"hash", appHash({"anyone"})}};
+    const Answer a = postRaw("http://127.0.0.1:" + port + "/", std::string(kProd) + "get_notice.php", encodeForm(f));
+    ASSERT_TRUE(a.has("GETNOTICE_OK"));
+    ASSERT_EQ(a.records.size(), 1u);
+    EXPECT_EQ(a.at(0, 1), "Shoot with a high arc");
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(waitExit(c.pid), 0);
+}
+
 } // namespace
 } // namespace webtest

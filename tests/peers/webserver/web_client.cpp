@@ -15,7 +15,9 @@ const std::vector<std::string>& allMarkers() {
         "GETRECORD_OK", "GETRECORD_EMPTY", "GETRECORD_ERR",  "CREATERECORD", "UPDATERECORD",
         "LOGOUT",       "POSTOSPID",       "POSTUPDATETIME", "POSTSCORE",    "POSTBESTAC",
         "POSTTRAINING", "GETTRAINING_OK",  "POSTACHIEVE",    "GETACHIEVE_OK",
-        "GETRANK_OK",   "GETPLAYERRANK_OK", "GETRANKLD_OK"};
+        "GETRANK_OK",   "GETPLAYERRANK_OK", "GETRANKLD_OK",
+
+        "GETNOTICE_OK", "GETANN_OK",       "POSTTIPSANN",    "PUSHMSG2OTHER"};
     return markers;
 }
 
