@@ -50,7 +50,8 @@ void BM_HeartbeatRoundTrip(benchmark::State& state) {
     HeartbeatServer server;
     engine::ManualClock clock;
     HoopAppOptions opt;
-    opt.config.dataDir = std::filesystem::temp_directory_path() / ("hoop-bench-beat-" + std::to_string(getpid()));
+    opt.config.dataDir =
+        std::filesystem::temp_directory_path() / ("hoop-bench-beat-" + std::to_string(getpid()));
     std::filesystem::create_directories(opt.config.dataDir);
     opt.config.serverBaseProd = server.root();
     opt.config.serverBaseDev = server.root();

@@ -138,7 +138,7 @@ TEST(RequestHash, IntoBuffersHashesThePiecesJoined) {
         {"a\xF0\x9F\x98\x80", "b"},
         {"J\xC3\xBCrgen", "key"},
         {"split \xC3", "\xA9 across"}, // one character across the two pieces
-        {"bad \xFF", "\x80"},           // ill-formed bytes
+        {"bad \xFF", "\x80"},          // ill-formed bytes
         {"x", ""},
     };
     for (const auto& [a, b] : cases) {
