@@ -38,7 +38,8 @@ void Audio::play(AudioSource& s) {
     if (len < 0) len = lengthOf(s.clip);
     s.playing_ = s.loop || len > 0;
     s.endsAt_ = now_ + len;
-    if (history_.size() >= 4096) history_.erase(history_.begin(), history_.begin() + 2048);
+    if (history_.size() >= kHistoryLength)
+        history_.erase(history_.begin(), history_.begin() + kHistoryLength / 2);
     history_.push_back(s.clip);
 }
 

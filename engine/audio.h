@@ -47,7 +47,9 @@ private:
 class Audio {
 public:
     explicit Audio(std::unique_ptr<AudioBackend> backend = std::make_unique<NullAudioBackend>())
-        : backend_(std::move(backend)) {}
+        : backend_(std::move(backend)) {
+        history_.reserve(kHistoryLength); // a clip started in a frame does not grow it
+    }
     AudioSource& createSource();
     void setBackend(std::unique_ptr<AudioBackend> b) { backend_ = std::move(b); }
     // Known clip lengths, from the scene file, for backends that cannot tell.
@@ -68,6 +70,7 @@ private:
     std::unique_ptr<AudioBackend> backend_;
     std::vector<std::unique_ptr<AudioSource>> sources_;
     std::vector<std::pair<std::string, float>> lengths_;
+    static constexpr size_t kHistoryLength = 4096; // then the older half goes
     std::vector<std::string> history_;
     double now_ = 0;  // real seconds of frames so far
 };

@@ -4,7 +4,8 @@
 
 namespace engine {
 
-Log::Log() { backlog_.reserve(4096); }
+// The backlog's whole storage at once: a frame that logs never grows it.
+Log::Log() { backlog_.reserve(kBacklogBytes); }
 
 Log::~Log() {
     {

@@ -1,5 +1,7 @@
 #include "server/reply_reader.h"
 
+#include <algorithm>
+
 #include <pugixml.hpp>
 
 #include "platform/text/invariant_number.h"
@@ -43,6 +45,13 @@ std::optional<int64_t> ReplyRecord::integer64(size_t index) const {
 
 void ReplyRecord::set(size_t index, std::string value) {
     if (index >= values_.size()) {
+        // Records have a handful of children, met in order: room for eight
+        // at the first one saves a growth step at each further child.
+        constexpr size_t kTypicalChildren = 8;
+        if (values_.capacity() <= index) {
+            values_.reserve(std::max(index + 1, kTypicalChildren));
+            present_.reserve(std::max(index + 1, kTypicalChildren));
+        }
         values_.resize(index + 1);
         present_.resize(index + 1, false);
     }

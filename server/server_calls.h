@@ -23,8 +23,7 @@ using platform::http::Form;
 class PostedForm {
 public:
     PostedForm(vn_core& c, std::string script, const Form& form)
-        : core_(c), script_(std::move(script)),
-          reply_(c.server().Http().post(c.server().ServerUrl(script_), form)) {}
+        : core_(c), script_(std::move(script)), reply_(send(c, script_, form)) {}
     bool await_ready() const noexcept { return reply_.await_ready(); }
     void await_suspend(engine::Routine::Handle h) noexcept { reply_.await_suspend(h); }
     std::string await_resume() {
@@ -35,6 +34,12 @@ public:
     }
 
 private:
+    static platform::http::PendingReply send(vn_core& c, const std::string& script, const Form& form) {
+        auto& url = c.server().buffers().url;
+        c.server().ServerUrlInto(url, script);
+        return c.server().Http().post(url, form);
+    }
+
     vn_core& core_;
     std::string script_;
     platform::http::PendingReply reply_;
@@ -43,6 +48,39 @@ private:
 inline PostedForm post(vn_core& c, std::string script, const Form& form) {
     return PostedForm(c, std::move(script), form);
 }
+
+// The lean form of post for requests sent often (the heartbeat): the body
+// is the one a FormWriter wrote into c.server().buffers().body, the script a
+// name that outlives the request, and the reply text is read in place, valid
+// while this object lives; so keep it as a named object:
+//     auto sent = postBody(core, "postupdatetime_T5.php");
+//     const std::string_view text = co_await sent;
+// The text is "" with a log line when the exchange failed.
+class PostedBody {
+public:
+    PostedBody(vn_core& c, std::string_view script) : core_(c), script_(script), reply_(send(c, script)) {}
+    bool await_ready() const noexcept { return reply_.await_ready(); }
+    void await_suspend(engine::Routine::Handle h) noexcept { reply_.await_suspend(h); }
+    std::string_view await_resume() {
+        const auto& r = reply_.peek();
+        if (r.ok) return r.body;
+        core_.log("server " + std::string(script_) + " failed: " + r.error);
+        return {};
+    }
+
+private:
+    static platform::http::PendingReply send(vn_core& c, std::string_view script) {
+        auto& b = c.server().buffers();
+        c.server().ServerUrlInto(b.url, script);
+        return c.server().Http().postEncoded(b.url, b.body);
+    }
+
+    vn_core& core_;
+    std::string_view script_;
+    platform::http::PendingReply reply_;
+};
+
+inline PostedBody postBody(vn_core& c, std::string_view script) { return PostedBody(c, script); }
 
 // True when the reply carries the marker; a log line for a reply that
 // came but is not recognised.
@@ -66,6 +104,9 @@ inline std::vector<server::ReplyRecord> records(vn_core& c, std::string_view scr
 // a logon).
 inline void addSession(const vn_core& c, Form& form) {
     if (!c.server().sessionToken.empty()) form.push_back({"session", c.server().sessionToken});
+}
+inline void addSession(const vn_core& c, platform::http::FormWriter& form) {
+    if (!c.server().sessionToken.empty()) form.add("session", c.server().sessionToken);
 }
 
 template <class T> T* widget(vn_core& c, std::string_view name) {

@@ -83,6 +83,20 @@ public:
     // The address of a script: on the base the work mode picks ("Dev" exactly
     // selects development), or always on production.
     std::string ServerUrl(std::string_view script, bool productionOnly = false) const;
+    // The same address written into a buffer the caller keeps.
+    void ServerUrlInto(std::string& out, std::string_view script, bool productionOnly = false) const;
+    // Buffers a request builds its address, body and hash in before it is
+    // handed to the HTTP client (which copies what it keeps), that is before
+    // the request's first wait: one set serves every request in turn, and
+    // once they are large enough building a request allocates nothing.
+    struct RequestBuffers {
+        std::string url;
+        std::string body;
+        std::string hash;
+        std::string hashText; // the hashed text's ASCII form
+        std::string value;    // one field's value built on the way
+    };
+    RequestBuffers& buffers() { return buffers_; }
     // Production root address (pictures, upload).
     const std::string& ProductionBase() const;
     // The HTTP client of the app, made and registered with the engine on first use.
@@ -123,4 +137,5 @@ private:
     std::shared_ptr<std::vector<std::string>> loggingOut_ = std::make_shared<std::vector<std::string>>();
     // The client behind Http(); shared so that its type stays out of this header.
     std::shared_ptr<platform::http::HttpClient> http_;
+    RequestBuffers buffers_;
 };

@@ -1,12 +1,14 @@
 // The account endpoints: logon, logout, registration and update, the push id,
 // the heartbeat and the Twitter account check.
 #include <algorithm>
+#include <charconv>
 
 #include "app/achievements/achievement_screens.h"
 #include "app/pending_operations.h"
 #include "server/notice_requests.h"
 #include "modes/vn_mode_singleplayer.h"
 #include "server/qel_tt_work.h"
+#include "server/request_hash.h"
 #include "server/server_calls.h"
 #include "server/vn_push_onesignal.h"
 
@@ -226,27 +228,36 @@ engine::Routine ServerClient::Post_OSPID() {
 }
 
 engine::Routine ServerClient::Post_UpdateTime() {
-    const std::string script = "postupdatetime_T5.php";
+    // Sent every few seconds: the body, its hash and the address are built in
+    // the request buffers and the reply is read in place.
+    static constexpr std::string_view script = "postupdatetime_T5.php";
     const std::string gid = core_.g_str_GID;
     if (LogoutUnderway(gid)) {
-        core_.log("server " + script + " not sent: the player is logging out");
+        core_.log("server " + std::string(script) + " not sent: the player is logging out");
         co_return;
     }
     // The room roster keeps no server flag or online room in this build yet:
     // the app is never the room server, so the status stays empty.
     const int olServer = 0;
-    const std::string olRoomId;
-    const std::string olStatus;
-    Form form{{"GID", gid},
-              {"ACH_Data", core_.achievements().ACH_GET_ALL_Value()},
-              {"nSpecType0", core_.g_b_AI_RUN ? "1" : "0"},
-              {"nSpecType1", core_.g_str_AI_ID},
-              {"OL_Server", std::to_string(olServer)},
-              {"OL_RoomID", olRoomId},
-              {"OL_Status", olStatus},
-              {"hash", Md5Sum(gid + core_.g_str_Key)}};
+    const std::string_view olRoomId;
+    const std::string_view olStatus;
+    auto& b = buffers_;
+    core_.achievements().ACH_GET_ALL_Value(b.value);
+    server::requestHashInto({gid, core_.g_str_Key}, b.hashText, b.hash);
+    char olServerText[12];
+    const auto olServerEnd = std::to_chars(olServerText, olServerText + sizeof olServerText, olServer).ptr;
+    platform::http::FormWriter form(b.body);
+    form.add("GID", gid)
+        .add("ACH_Data", b.value)
+        .add("nSpecType0", core_.g_b_AI_RUN ? "1" : "0")
+        .add("nSpecType1", core_.g_str_AI_ID)
+        .add("OL_Server", std::string_view(olServerText, static_cast<size_t>(olServerEnd - olServerText)))
+        .add("OL_RoomID", olRoomId)
+        .add("OL_Status", olStatus)
+        .add("hash", b.hash);
     addSession(core_, form);
-    const std::string text = co_await post(core_, script, form);
+    auto sent = postBody(core_, script);
+    const std::string_view text = co_await sent;
     if (!marked(core_, script, text, "POSTUPDATETIME")) co_return;
     // The player logged out (or another one logged on) while it was on its
     // way: the reply belongs to a session that has ended.

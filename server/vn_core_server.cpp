@@ -23,13 +23,18 @@ constexpr std::string_view kDevScripts = "Vornet2020/API/php_aws/";
 } // namespace
 
 std::string ServerClient::ServerUrl(std::string_view script, bool productionOnly) const {
+    std::string url;
+    ServerUrlInto(url, script, productionOnly);
+    return url;
+}
+
+void ServerClient::ServerUrlInto(std::string& url, std::string_view script, bool productionOnly) const {
     const bool dev = !productionOnly && core_.g_str_workmode == "Dev";
-    std::string url = dev ? core_.config().serverBaseDev : core_.config().serverBaseProd;
+    url = dev ? core_.config().serverBaseDev : core_.config().serverBaseProd;
     url += dev ? kDevScripts : kProdScripts;
     // The one script whose name differs between the two servers.
     if (script == "pushmsg2other_T3.php" && dev) script = "pushmsg2other_T2.php";
     url += script;
-    return url;
 }
 
 const std::string& ServerClient::ProductionBase() const { return core_.config().serverBaseProd; }

@@ -88,14 +88,18 @@ const Item* itemOf(int32_t key) {
 }
 } // namespace
 
+void appendValues(std::string& out, const Counters& c) {
+    for (const auto& item : kItems) {
+        out += formatInt(item.key); // short texts: no allocation of their own
+        out += '_';
+        out += item.integer ? formatInt(c.*item.integer) : floatText(c.*item.real);
+        out += '@';
+    }
+}
+
 std::string formatValues(const Counters& c) {
     std::string s;
-    for (const auto& item : kItems) {
-        s += formatInt(item.key);
-        s += '_';
-        s += item.integer ? formatInt(c.*item.integer) : floatText(c.*item.real);
-        s += '@';
-    }
+    appendValues(s, c);
     return s;
 }
 

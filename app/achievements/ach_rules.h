@@ -29,6 +29,8 @@ struct Counters {
 // "1_v@2_v@...14_v@": integers in decimal, floats in the shortest decimal
 // form that reads back to the same value.
 std::string formatValues(const Counters& c);
+// The same text appended to a buffer the caller keeps.
+void appendValues(std::string& out, const Counters& c);
 
 // Reads a value string into the counters: items are split at "@", each item
 // at "_" into key and value. Items without "_", unknown keys and values that

@@ -35,6 +35,8 @@ public:
 
     // The fourteen counters as the heartbeat's "ACH_Data" text, and back.
     std::string ACH_GET_ALL_Value();
+    // The same text into a buffer the caller keeps (the heartbeat's).
+    void ACH_GET_ALL_Value(std::string& out);
     void ACH_SET_ALL_Value(const std::string& sIn);
 
     // Earns (nType0, nType1) once: forces the next heartbeat, records it in the

@@ -67,6 +67,10 @@ bool recordOnce(vn_core& c, engine::Image* imgMedal, engine::Text* iLabDesc, eng
 } // namespace
 
 std::string AchievementScreens::ACH_GET_ALL_Value() { return achievements::formatValues(countersOf(core_)); }
+void AchievementScreens::ACH_GET_ALL_Value(std::string& out) {
+    out.clear();
+    achievements::appendValues(out, countersOf(core_));
+}
 
 void AchievementScreens::ACH_SET_ALL_Value(const std::string& sIn) {
     auto v = countersOf(core_);

@@ -1,6 +1,7 @@
-// The play modes' cost: a whole app frame during arcade play (step 99, the
-// simulated hoop connected, the announcer and sound player serving), and the
-// heap allocations of such a frame without a basket.
+// The play modes' cost: a whole app frame during play (step 99, the
+// simulated hoop connected, the announcer and sound player serving) in
+// arcade, single-ball and training games, and the heap allocations of such
+// frames without a basket.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -18,13 +19,16 @@
 
 namespace {
 
-// An app in arcade play on the simulated hoop.
-struct ArcadeApp {
+enum class Game { Arcade, SingleBall, Training };
+
+// An app in play on the simulated hoop.
+struct PlayApp {
     engine::ManualClock clock;
     std::unique_ptr<HoopApp> app;
+    Game game;
     bool ok = false;
 
-    ArcadeApp() {
+    explicit PlayApp(Game g) : game(g) {
         HoopAppOptions opt;
         opt.config.dataDir =
             std::filesystem::temp_directory_path() / ("hoop-bench-modes-" + std::to_string(getpid()));
@@ -38,7 +42,16 @@ struct ArcadeApp {
             frame();
         core.g_str_Menu_Cur = "3.0";
         frame();
-        app->engine().component<vn_mode_singleplayer>()->onClick_PlayArcade();
+        auto* sp = app->engine().component<vn_mode_singleplayer>();
+        switch (game) {
+        case Game::Arcade: sp->onClick_PlayArcade(); break;
+        case Game::SingleBall: sp->onClick_PlaySingleBall(); break;
+        case Game::Training:
+            sp->onClick_Training();
+            frame();
+            sp->onClick_TrainSelLevel(1);
+            break;
+        }
         for (int i = 0; i < 600 && core.g_nCountDownStage != 99; ++i)
             frame();
         // A few seconds of play: texts, hoop time and the keep-shooting voice settle.
@@ -51,39 +64,70 @@ struct ArcadeApp {
         app->frame();
         auto& core = app->core();
         // A heartbeat answered every frame (the player is not logged on), and
-        // the stage kept inside its first three quarters so play goes on.
+        // the clock kept inside the game so play goes on: the arcade stage in
+        // its first three quarters, the single-ball shot clock under its three
+        // seconds, the training level short of its end.
         core.g_f_Time2ReceiveUpdate = 0;
-        if (core.g_f_Time > 40) core.g_f_Time = 5;
+        switch (game) {
+        case Game::Arcade:
+            if (core.g_f_Time > 40) core.g_f_Time = 5;
+            break;
+        case Game::SingleBall:
+            if (core.g_f_Time > 2.5f) core.g_f_Time = 0.1f;
+            break;
+        case Game::Training:
+            if (core.g_f_Time > 8) core.g_f_Time = 1;
+            break;
+        }
     }
 };
 
-void BM_ArcadePlayFrame(benchmark::State& state) {
-    ArcadeApp a;
+void BM_PlayFrame(benchmark::State& state, Game game) {
+    PlayApp a(game);
     if (!a.ok) {
-        state.SkipWithError("arcade play did not start");
+        state.SkipWithError("play did not start");
         return;
     }
     for (auto _ : state)
         a.frame();
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ArcadePlayFrame);
 
-void BM_ArcadePlayFrameAllocations(benchmark::State& state) {
-    ArcadeApp a;
+void BM_PlayFrameAllocations(benchmark::State& state, Game game) {
+    PlayApp a(game);
     if (!a.ok) {
-        state.SkipWithError("arcade play did not start");
+        state.SkipWithError("play did not start");
         return;
     }
     long before = bench_alloc::allocations();
-    int64_t frames = 0;
+    int64_t frames = 0, framesWithAllocation = 0;
     for (auto _ : state) {
+        long n = bench_alloc::allocations();
         a.frame();
+        if (bench_alloc::allocations() != n) ++framesWithAllocation;
         ++frames;
     }
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(bench_alloc::allocations() - before) / static_cast<double>(frames));
+    state.counters["frames_allocating_pct"] =
+        benchmark::Counter(100.0 * static_cast<double>(framesWithAllocation) / static_cast<double>(frames));
 }
+
+void BM_ArcadePlayFrame(benchmark::State& state) { BM_PlayFrame(state, Game::Arcade); }
+void BM_ArcadePlayFrameAllocations(benchmark::State& state) { BM_PlayFrameAllocations(state, Game::Arcade); }
+void BM_SingleBallPlayFrame(benchmark::State& state) { BM_PlayFrame(state, Game::SingleBall); }
+void BM_SingleBallPlayFrameAllocations(benchmark::State& state) {
+    BM_PlayFrameAllocations(state, Game::SingleBall);
+}
+void BM_TrainingPlayFrame(benchmark::State& state) { BM_PlayFrame(state, Game::Training); }
+void BM_TrainingPlayFrameAllocations(benchmark::State& state) {
+    BM_PlayFrameAllocations(state, Game::Training);
+}
+BENCHMARK(BM_ArcadePlayFrame);
 BENCHMARK(BM_ArcadePlayFrameAllocations);
+BENCHMARK(BM_SingleBallPlayFrame);
+BENCHMARK(BM_SingleBallPlayFrameAllocations);
+BENCHMARK(BM_TrainingPlayFrame);
+BENCHMARK(BM_TrainingPlayFrameAllocations);
 
 } // namespace

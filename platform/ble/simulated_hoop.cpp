@@ -44,7 +44,9 @@ Fields splitFields(std::string_view body) {
 } // namespace
 
 SimulatedHoop::SimulatedHoop(engine::Clock& clock, HoopConfig config)
-    : clock_(clock), start_(clock.now()), config_(std::move(config)), dice_(config_.seed) {}
+    : clock_(clock), start_(clock.now()), config_(std::move(config)), dice_(config_.seed) {
+    commands_.reserve(2 * kCommandLogSize);
+}
 
 double SimulatedHoop::now() const { return engine::secondsBetween(start_, clock_.now()); }
 
@@ -89,7 +91,8 @@ bool SimulatedHoop::receiveWrite(uint64_t token, std::string_view service, std::
                                  std::string_view value) {
     if (!isLive(token) || !matchesWrite(service, characteristic)) return false;
     ++shown_.writes;
-    if (commands_.size() >= kCommandLogSize) commands_.pop_front();
+    if (commands_.size() >= 2 * kCommandLogSize)
+        commands_.erase(commands_.begin(), commands_.begin() + kCommandLogSize);
     commands_.emplace_back(value);
     apply(value);
     return true;

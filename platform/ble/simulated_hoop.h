@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <random>
@@ -89,7 +88,7 @@ public:
     void rim(int sensor);
     void setPower(bool on);
     // The commands received, oldest first (the last few thousand).
-    const std::deque<std::string>& commandLog() const { return commands_; }
+    const std::vector<std::string>& commandLog() const { return commands_; }
     const std::string& lastCommand() const;
 
 private:
@@ -103,7 +102,9 @@ private:
     uint64_t generation_ = 1; // changes at each switch-off, ending every connection
     int connections_ = 0;
     HoopState shown_;
-    std::deque<std::string> commands_;
+    // Storage reserved once and its older half dropped when full, so that a
+    // command written in a frame costs no allocation.
+    std::vector<std::string> commands_;
     struct Sink {
         int id;
         NotifySink fn;

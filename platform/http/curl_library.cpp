@@ -43,6 +43,7 @@ Loaded load() {
     bool ok = resolve(lib, "curl_global_init", a.global_init, l.error) &&
               resolve(lib, "curl_easy_init", a.easy_init, l.error) &&
               resolve(lib, "curl_easy_cleanup", a.easy_cleanup, l.error) &&
+              resolve(lib, "curl_easy_reset", a.easy_reset, l.error) &&
               resolve(lib, "curl_easy_setopt", a.easy_setopt, l.error) &&
               resolve(lib, "curl_easy_getinfo", a.easy_getinfo, l.error) &&
               resolve(lib, "curl_easy_strerror", a.easy_strerror, l.error) &&

@@ -4,8 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/http/curl_library.h"
 
@@ -20,9 +19,7 @@ bool unreserved(unsigned char c) {
 
 } // namespace
 
-std::string percentEncode(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() * 3);
+void appendPercentEncoded(std::string& out, std::string_view text) {
     for (unsigned char c : text) {
         if (unreserved(c)) {
             out += static_cast<char>(c);
@@ -31,21 +28,44 @@ std::string percentEncode(const std::string& text) {
             platform::text::appendHexByte(out, c, platform::text::HexCase::Upper);
         }
     }
+}
+
+std::string percentEncode(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() * 3);
+    appendPercentEncoded(out, text);
     return out;
+}
+
+FormWriter& FormWriter::add(std::string_view name, std::string_view value) {
+    if (!out_.empty()) out_ += '&';
+    appendPercentEncoded(out_, name);
+    out_ += '=';
+    appendPercentEncoded(out_, value);
+    return *this;
+}
+
+void appendEncodedForm(std::string& out, const Form& form) {
+    const size_t start = out.size();
+    for (const auto& f : form) {
+        if (out.size() != start) out += '&';
+        appendPercentEncoded(out, f.name);
+        out += '=';
+        appendPercentEncoded(out, f.value);
+    }
 }
 
 std::string encodeForm(const Form& form) {
     std::string out;
-    for (const auto& f : form) {
-        if (!out.empty()) out += '&';
-        out += percentEncode(f.name);
-        out += '=';
-        out += percentEncode(f.value);
-    }
+    appendEncodedForm(out, form);
     return out;
 }
 
 struct HttpClient::Impl {
+    // One request with its handle and buffers. Once delivered it waits among
+    // the spares and serves a later request: its easy handle, body buffers
+    // and (when no awaitable holds it any more) its state are reused, so a
+    // steady stream of requests allocates little.
     struct Transfer {
         std::shared_ptr<RequestState> state;
         MimePtr mime; // freed after the request that sends it
@@ -56,13 +76,17 @@ struct HttpClient::Impl {
         bool tooLarge = false;
         size_t maxBody = 0;
     };
+    // Spare transfers kept for reuse; more are freed.
+    static constexpr size_t kSpares = 8;
 
     const CurlApi* curl = nullptr; // set with the multi handle, at the first request
     MultiPtr multi;
     Limits limits;
-    std::unordered_map<CURL*, std::unique_ptr<Transfer>> transfers;
+    // Started and not delivered yet (a handful at most: found by a scan).
+    std::vector<std::unique_ptr<Transfer>> transfers;
+    std::vector<std::unique_ptr<Transfer>> spares;
     // Transfers curl has finished but the frame has not delivered yet.
-    std::deque<std::pair<CURL*, CURLcode>> finished;
+    std::vector<std::pair<CURL*, CURLcode>> finished;
 
     static size_t onData(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
@@ -92,15 +116,41 @@ struct HttpClient::Impl {
         return multi != nullptr;
     }
 
-    PendingReply begin(const std::string& url, const std::function<bool(CURL*, Transfer&)>& setup) {
+    // A spare transfer made ready for a new request, or a new one.
+    std::unique_ptr<Transfer> acquire() {
+        std::unique_ptr<Transfer> t;
+        if (!spares.empty()) {
+            t = std::move(spares.back());
+            spares.pop_back();
+            curl->easy_reset(t->easy.get());
+        } else {
+            t = std::make_unique<Transfer>();
+            t->easy.reset(curl->easy_init());
+            if (!t->easy) return nullptr;
+        }
+        if (t->state && t->state.use_count() == 1) {
+            RequestState& s = *t->state;
+            s.done = false;
+            s.reply.ok = false;
+            s.reply.status = 0;
+            s.reply.body.clear(); // keeps its storage for the next reply
+            s.reply.error.clear();
+        } else {
+            t->state = std::make_shared<RequestState>();
+        }
+        t->body.clear();
+        t->error[0] = '\0';
+        t->tooLarge = false;
+        t->maxBody = limits.maxBodyBytes;
+        return t;
+    }
+
+    template <class Setup> PendingReply begin(const std::string& url, const Setup& setup) {
         std::string why;
         if (!ensureMulti(&why)) return fail("http client not available: " + why);
-        auto t = std::make_unique<Transfer>();
-        t->easy.reset(curl->easy_init());
-        if (!t->easy) return fail("cannot create a request");
+        auto t = acquire();
+        if (!t) return fail("cannot create a request");
         CURL* easy = t->easy.get();
-        t->state = std::make_shared<RequestState>();
-        t->maxBody = limits.maxBodyBytes;
         curl->easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -110,10 +160,12 @@ struct HttpClient::Impl {
         curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onData);
         curl->easy_setopt(easy, CURLOPT_WRITEDATA, t.get());
         curl->easy_setopt(easy, CURLOPT_ERRORBUFFER, t->error);
-        if (!setup(easy, *t) || curl->multi_add_handle(multi.get(), easy) != CURLM_OK)
+        if (!setup(easy, *t) || curl->multi_add_handle(multi.get(), easy) != CURLM_OK) {
+            recycle(std::move(t));
             return fail("cannot start the request");
+        }
         PendingReply reply(t->state);
-        transfers.emplace(easy, std::move(t));
+        transfers.push_back(std::move(t));
         // Start connecting and sending now rather than at the next frame.
         perform();
         return reply;
@@ -129,34 +181,46 @@ struct HttpClient::Impl {
             if (m->msg == CURLMSG_DONE) finished.emplace_back(m->easy_handle, m->data.result);
     }
 
-    // Takes a transfer out of the set; its handles go with it.
-    void remove(std::unordered_map<CURL*, std::unique_ptr<Transfer>>::iterator it) {
-        curl->multi_remove_handle(multi.get(), it->first);
-        transfers.erase(it);
+    // Keeps a transfer taken out of the set for a later request.
+    void recycle(std::unique_ptr<Transfer> t) {
+        t->mime.reset();
+        if (spares.size() < kSpares) spares.push_back(std::move(t));
+    }
+
+    // Takes a transfer out of the set.
+    void remove(size_t index) {
+        std::unique_ptr<Transfer> t = std::move(transfers[index]);
+        transfers.erase(transfers.begin() + static_cast<std::ptrdiff_t>(index));
+        curl->multi_remove_handle(multi.get(), t->easy.get());
+        recycle(std::move(t));
     }
 
     void deliver() {
-        while (!finished.empty()) {
-            auto [easy, code] = finished.front();
-            finished.pop_front();
-            auto it = transfers.find(easy);
-            if (it == transfers.end()) continue;
-            Transfer& t = *it->second;
+        for (size_t f = 0; f < finished.size(); ++f) {
+            auto [easy, code] = finished[f];
+            size_t i = 0;
+            while (i < transfers.size() && transfers[i]->easy.get() != easy)
+                ++i;
+            if (i == transfers.size()) continue;
+            Transfer& t = *transfers[i];
             Reply& r = t.state->reply;
             if (code == CURLE_OK) {
                 long status = 0;
                 curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
                 r.ok = true;
                 r.status = static_cast<int>(status);
-                r.body = std::move(t.body);
+                // Handed over without a copy; the buffer the reply had goes
+                // back to the transfer for its next body.
+                r.body.swap(t.body);
             } else if (t.tooLarge) {
                 r.error = "response body too large";
             } else {
                 r.error = t.error[0] ? std::string(t.error) : std::string(curl->easy_strerror(code));
             }
             t.state->done = true;
-            remove(it);
+            remove(i);
         }
+        finished.clear();
     }
 
     void poll(int timeoutMs) {
@@ -175,21 +239,36 @@ HttpClient::~HttpClient() {
         impl_->poll(10);
     }
     while (!impl_->transfers.empty()) {
-        auto it = impl_->transfers.begin();
-        it->second->state->reply.error = "client closed";
-        it->second->state->done = true;
-        impl_->remove(it);
+        Impl::Transfer& t = *impl_->transfers.back();
+        t.state->reply.error = "client closed";
+        t.state->done = true;
+        impl_->remove(impl_->transfers.size() - 1);
     }
+    impl_->spares.clear(); // before the multi handle they were used with
 }
 
+namespace {
+// The body is the transfer's own buffer: curl reads it while the request runs.
+void setPostBody(const CurlApi& c, CURL* easy, const std::string& body) {
+    c.easy_setopt(easy, CURLOPT_POST, 1L);
+    c.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    c.easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+}
+} // namespace
+
 PendingReply HttpClient::post(const std::string& url, const Form& form) {
-    std::string body = encodeForm(form);
     return impl_->begin(url, [&](CURL* easy, Impl::Transfer& t) {
-        const CurlApi& c = *impl_->curl;
-        t.postData = std::move(body);
-        c.easy_setopt(easy, CURLOPT_POST, 1L);
-        c.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postData.size()));
-        c.easy_setopt(easy, CURLOPT_POSTFIELDS, t.postData.data());
+        t.postData.clear();
+        appendEncodedForm(t.postData, form);
+        setPostBody(*impl_->curl, easy, t.postData);
+        return true;
+    });
+}
+
+PendingReply HttpClient::postEncoded(const std::string& url, std::string_view body) {
+    return impl_->begin(url, [&](CURL* easy, Impl::Transfer& t) {
+        t.postData.assign(body);
+        setPostBody(*impl_->curl, easy, t.postData);
         return true;
     });
 }
@@ -226,8 +305,11 @@ size_t HttpClient::pending() const { return impl_->transfers.size(); }
 void HttpClient::closeIdleConnections(double waitSeconds) {
     if (waitSeconds > 0) waitForProgress(waitSeconds);
     poll();
-    // The next request creates a fresh multi handle.
-    if (impl_->transfers.empty()) impl_->multi.reset();
+    // The next request creates a fresh multi handle (and fresh easy handles).
+    if (impl_->transfers.empty()) {
+        impl_->spares.clear();
+        impl_->multi.reset();
+    }
 }
 
 void HttpClient::poll() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/io_source.h"
@@ -47,7 +48,8 @@ struct Limits {
 };
 
 // The shared state of one request; the awaitable and the client both hold it,
-// so either may go away first.
+// so either may go away first. Once only the client holds it, the client
+// reuses it (and the reply's storage) for a later request.
 struct RequestState {
     bool done = false;
     Reply reply;
@@ -66,6 +68,7 @@ public:
     Reply await_resume() { return std::move(state_->reply); }
 
     bool done() const { return state_->done; }
+    // The reply in place, valid while this object lives (no copy of the body).
     const Reply& peek() const { return state_->reply; }
 
 private:
@@ -82,6 +85,9 @@ public:
 
     // POST with content type application/x-www-form-urlencoded.
     PendingReply post(const std::string& url, const Form& form);
+    // The same with the body already encoded (copied into the request's own
+    // buffer, which later requests reuse).
+    PendingReply postEncoded(const std::string& url, std::string_view body);
     // POST multipart/form-data with the fields and one file part.
     PendingReply postMultipart(const std::string& url, const Form& fields, FilePart file);
     PendingReply get(const std::string& url);
@@ -107,5 +113,21 @@ private:
 // other than letters, digits and "-._~" written as %XX (a space as %20).
 std::string encodeForm(const Form& form);
 std::string percentEncode(const std::string& text);
+// The same, appended to a buffer the caller keeps (no allocation once it is
+// large enough).
+void appendEncodedForm(std::string& out, const Form& form);
+void appendPercentEncoded(std::string& out, std::string_view text);
+
+// Writes a URL-encoded body field by field into a buffer the caller keeps:
+//     FormWriter(body).add("GID", gid).add("hash", hash);
+class FormWriter {
+public:
+    // Starts a new body (the buffer keeps its storage).
+    explicit FormWriter(std::string& out) : out_(out) { out_.clear(); }
+    FormWriter& add(std::string_view name, std::string_view value);
+
+private:
+    std::string& out_;
+};
 
 } // namespace platform::http

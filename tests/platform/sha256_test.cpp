@@ -22,6 +22,10 @@ TEST(Sha256, MatchesPublishedDigests) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sha256Hex(c.input), c.digest) << c.input.substr(0, 40);
+        // The buffer form, on the thread's reused context, gives the same digits.
+        char out[platform::crypto::kSha256HexDigits];
+        ASSERT_TRUE(platform::crypto::sha256HexInto(c.input, out));
+        EXPECT_EQ(std::string(out, sizeof out), c.digest) << c.input.substr(0, 40);
     }
 }
 

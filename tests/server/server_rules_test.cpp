@@ -130,6 +130,24 @@ TEST(RequestHash, Sha256OfAsciiFormLowerHex) {
               requestHash("a?b"));
 }
 
+TEST(RequestHash, IntoBuffersHashesThePiecesJoined) {
+    // Reused buffers: a longer text before a shorter one leaves nothing behind.
+    std::string ascii, out;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"1042", "vN7hq2Ks9"},
+        {"", ""},
+        {"a\xF0\x9F\x98\x80", "b"},
+        {"J\xC3\xBCrgen", "key"},
+        {"split \xC3", "\xA9 across"}, // one character across the two pieces
+        {"bad \xFF", "\x80"},          // ill-formed bytes
+        {"x", ""},
+    };
+    for (const auto& [a, b] : cases) {
+        requestHashInto({a, b}, ascii, out);
+        EXPECT_EQ(out, requestHash(a + b)) << a << b;
+    }
+}
+
 TEST(Base64Text, RoundTripsUtf8AndRejectsBadInput) {
     EXPECT_EQ(textToBase64("user"), "dXNlcg==");
     EXPECT_EQ(base64ToText("dXNlcg=="), "user");

@@ -72,6 +72,13 @@ TEST(FormEncoding, OrderedFieldsAndEscaping) {
               "username=dXNlcg%3D%3D&a=x%20y%26z&hash=ab-._~");
     EXPECT_EQ(encodeForm({{"b", "+/"}, {"a", "\xC3\xA9"}, {"e", ""}}), "b=%2B%2F&a=%C3%A9&e=");
     EXPECT_EQ(encodeForm({}), "");
+    // The buffer forms write the same text; a writer starts its buffer afresh.
+    std::string body = "left over";
+    FormWriter(body).add("username", "dXNlcg==").add("a", "x y&z").add("e", "");
+    EXPECT_EQ(body, "username=dXNlcg%3D%3D&a=x%20y%26z&e=");
+    std::string appended = "k=v&";
+    appendEncodedForm(appended, {{"b", "+/"}, {"a", "\xC3\xA9"}});
+    EXPECT_EQ(appended, "k=v&b=%2B%2F&a=%C3%A9");
 }
 
 TEST(HttpClient, PostSendsTheFormAndCompletesWithStatusAndBody) {
@@ -125,6 +132,46 @@ TEST(HttpClient, MultipartUploadCarriesOneFilePart) {
     EXPECT_EQ(name, "file");
     EXPECT_EQ(file, "12.png");
     EXPECT_EQ(content, std::string("\x89PNG\0\1", 6));
+}
+
+// Finished requests lend their handles, buffers and states to later ones:
+// nothing of an earlier request may show in a later one, and a reply still
+// held keeps its body.
+TEST(HttpClient, ReusedRequestsCarryNothingOver) {
+    TestServer s;
+    std::string lastType, lastMethod;
+    auto echo = [&](const httplib::Request& req, httplib::Response& res) {
+        lastType = req.get_header_value("Content-Type");
+        lastMethod = req.method;
+        res.set_content(req.has_param("say") ? req.get_param_value("say") : req.body, "text/plain");
+    };
+    s.srv.Post("/echo", echo);
+    s.srv.Get("/echo", echo);
+    HttpClient c;
+    auto held = c.post(s.url("/echo"), {{"n", std::string(3000, 'x')}});
+    EXPECT_EQ(pump(c, held).body.size(), 3002u);
+    // Each request's awaitable is gone before the next one starts, so the
+    // next one takes over its state as well.
+    auto once = [&](PendingReply p) { return pump(c, p); };
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(once(c.postEncoded(s.url("/echo"), "a=1")).body, "a=1");
+        once(c.postMultipart(s.url("/echo"), {{"f", "1"}}, {"pic", "p.png", "image/png", "PNG"}));
+        EXPECT_NE(lastType.find("multipart/form-data"), std::string::npos);
+        // A GET after posts: no body and no form type left from them.
+        EXPECT_EQ(once(c.get(s.url("/echo?say=hi"))).body, "hi");
+        EXPECT_EQ(lastMethod, "GET");
+        Reply r = once(c.get("http://127.0.0.1:" + std::to_string(closedPort()) + "/x"));
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.body.empty());
+        EXPECT_FALSE(r.error.empty());
+        r = once(c.post(s.url("/echo"), {{"b", "2"}}));
+        EXPECT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.body, "b=2");
+        EXPECT_EQ(lastType, "application/x-www-form-urlencoded");
+        r = once(c.post(s.url("/echo"), {{"long", std::string(500, 'y')}}));
+        EXPECT_EQ(r.body.size(), 505u);
+    }
+    EXPECT_EQ(held.peek().body, "n=" + std::string(3000, 'x'));
 }
 
 TEST(HttpClient, SeveralRequestsInFlightAtOnce) {
