@@ -309,7 +309,8 @@ struct HttpListener::Impl {
                 answer(id, c, errorAnswer(status), true);
                 return;
             }
-            if (c.head->contentLength > config.maxBodyBytes) {
+            const bool upload = config.isUploadPath && config.isUploadPath(c.head->path);
+            if (c.head->contentLength > (upload ? config.maxUploadBytes : config.maxBodyBytes)) {
                 answer(id, c, errorAnswer(413), true);
                 return;
             }
@@ -328,8 +329,9 @@ struct HttpListener::Impl {
         c.head.reset();
         ++c.served;
         c.closeAfterWrite = !head.keepAlive || c.served >= kMaxRequestsPerConnection;
-        // No script takes a multipart body: refused without a worker.
-        if (ex.method == "POST" && isMultipart(ex.contentType)) {
+        // Only the upload paths take a multipart body: others are refused without a worker.
+        const bool upload = config.isUploadPath && config.isUploadPath(ex.path);
+        if (ex.method == "POST" && isMultipart(ex.contentType) && !upload) {
             answer(id, c, errorAnswer(415), c.closeAfterWrite);
             return;
         }

@@ -143,6 +143,12 @@ public:
     std::vector<std::string> virtualRooms();
     bool markAi(std::string_view gid);
 
+    // Profile pictures: a PNG file under its name, kept for the player `gid`
+    // names, whose picture flag it sets. NotFound for an unknown player.
+    StoreResult putPicture(std::string_view gid, std::string_view name, std::string_view png, std::int64_t now);
+    // A stored picture file; null when absent (`error` set on a database failure).
+    std::optional<std::string> picture(std::string_view name, bool* error = nullptr);
+
 private:
     explicit Store(std::unique_ptr<Database> db) : db_(std::move(db)) {}
     bool createSchema();
