@@ -27,6 +27,11 @@ struct AppConfig {
     std::string pushAppId = "";
     std::string socialTwitterKey = "";
     std::string socialFacebookAppId = "";
+    // Public profile-picture addresses of the social accounts (a row's
+    // Facebook id + "/picture?type=square", Twitter name +
+    // "/profile_image?size=normal" follow them), so a stand-in can serve them.
+    std::string facebookPictureBase = "https://graph.facebook.com/";
+    std::string twitterPictureBase = "https://twitter.com/";
     // Room service.
     std::string roomsHost = "127.0.0.1";
     int roomsPort = 8782;

@@ -6,6 +6,7 @@
 #include "app/achievements/achievement_screens.h"
 #include "app/game_controls.h"
 #include "app/pending_operations.h"
+#include "server/picture_transfers.h"
 
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
@@ -50,7 +51,8 @@ vn_core::vn_core(AppConfig config)
       account_(std::make_unique<AccountScreens>(*this)),
       achievements_(std::make_unique<AchievementScreens>(*this)),
       gameControls_(std::make_unique<GameControls>(*this)),
-      announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()) {
+      announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()),
+      pictures_(std::make_unique<PictureTransfers>(*this)) {
     g_str_Key = config_.requestKey;
     applyConfig();
 }

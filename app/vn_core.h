@@ -50,6 +50,7 @@ class AccountScreens;
 class AchievementScreens;
 class GameControls;
 class PendingOperations;
+class PictureTransfers;
 class ScoreAnnouncer;
 class ServerClient;
 class vn_ble_core;
@@ -138,6 +139,8 @@ public:
     ScoreAnnouncer& announcer() const { return *announcer_; }
     // Operations of subsystems that are not built yet: they do nothing.
     PendingOperations& pending() const { return *pending_; }
+    // Profile pictures: the own picture's download, row pictures, uploads.
+    PictureTransfers& pictures() const { return *pictures_; }
 
     const AppConfig& config() const { return config_; }
     void log(std::string_view line);
@@ -282,6 +285,7 @@ private:
     std::unique_ptr<GameControls> gameControls_;
     std::unique_ptr<ScoreAnnouncer> announcer_;
     std::unique_ptr<PendingOperations> pending_;
+    std::unique_ptr<PictureTransfers> pictures_;
 };
 
 // A name longer than `units` UTF-16 units becomes its first `units` units and "~".
