@@ -16,12 +16,6 @@ constexpr std::string_view kPictureFolder = "app_db/vornet/userphoto/";
 constexpr std::string_view kUploadScript = "app_db/vornet/uploadpic.php";
 constexpr std::string_view kTwitterPictureScript = "api_extra/tt/tt_get_usr_profile_image.php";
 
-platform::image::DecodeLimits downloadLimits() {
-    platform::image::DecodeLimits limits;
-    limits.maxGifSide = picture::kMaxGifSide;
-    return limits;
-}
-
 Picture spriteOf(platform::image::Texture t, std::string name) {
     auto s = std::make_shared<engine::Sprite>();
     s->name = std::move(name);
@@ -64,7 +58,7 @@ engine::Routine PictureTransfers::DownloadOwnPicture(std::string url, std::strin
         co_return;
     }
     const bool gif = picture::isGifBody(reply.body);
-    auto job = co_await Decoder().decode(std::move(reply.body), downloadLimits());
+    auto job = co_await Decoder().decode(std::move(reply.body), picture::downloadLimits());
     if (!job->texture || (checkWidth && !gif && job->texture->width == 0)) {
         core_.log("picture " + name + " not used: " + (job->error.empty() ? "no picture" : job->error));
         co_return;
@@ -198,7 +192,7 @@ engine::Routine PictureTransfers::DownloadRow(std::vector<Row>& rows, std::size_
         co_return;
     }
     const bool gif = picture::isGifBody(reply.body);
-    auto job = co_await Decoder().decode(std::move(reply.body), downloadLimits());
+    auto job = co_await Decoder().decode(std::move(reply.body), picture::downloadLimits());
     if (!job->texture || (!gif && job->texture->width == 0)) co_return;
     Row* r = row();
     if (!r) co_return;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/image/image_codec.h"
+
 namespace picture {
 
 enum class RowPictureKind { Download, Default, None };
@@ -41,5 +43,13 @@ bool isGifBody(std::string_view body);
 
 // The largest side of a GIF picture body a download decodes.
 inline constexpr int kMaxGifSide = 2048;
+
+// What a downloaded picture body may be: a PNG or JPEG within the
+// decoder's own limits, or the first frame of a GIF of at most kMaxGifSide.
+inline platform::image::DecodeLimits downloadLimits() {
+    platform::image::DecodeLimits limits;
+    limits.maxGifSide = kMaxGifSide;
+    return limits;
+}
 
 } // namespace picture
