@@ -45,6 +45,8 @@ struct AppConfig {
     // Set at start-up from the command line, not read from the file: the
     // folder of the save file, the key file and the log.
     std::filesystem::path dataDir;
+    // The desktop photo picker's folder (--pictures); empty: the user's Pictures folder.
+    std::filesystem::path picturesDir;
 };
 
 // Reads a config file over the defaults. Unknown keys are ignored; a key of

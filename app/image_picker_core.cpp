@@ -8,6 +8,7 @@
 #include "engine/inspector.h"
 #include "engine/scene.h"
 #include "engine/widgets.h"
+#include "platform/picker/folder_picker.h"
 #include "platform/picker/scripted_picker.h"
 
 namespace {
@@ -37,8 +38,15 @@ ImagePickerCore::~ImagePickerCore() = default;
 
 void ImagePickerCore::setPicker(std::unique_ptr<platform::picker::PhotoPicker> picker) {
     if (!picker) return;
+    picker_->setEvents({});
     picker_ = std::move(picker);
     scripted_ = dynamic_cast<platform::picker::ScriptedPicker*>(picker_.get());
+    if (started_) ApplyEvents();
+}
+
+void ImagePickerCore::UseFolderPicker(const std::filesystem::path& folder) {
+    setPicker(std::make_unique<platform::picker::FolderPicker>(folder.empty() ? platform::picker::defaultPicturesFolder()
+                                                                               : folder));
 }
 
 vn_core& ImagePickerCore::core() const { return *engine().component<vn_core>(); }
@@ -59,6 +67,8 @@ void ImagePickerCore::Bind(engine::SceneBinder& b) {
     BIND(pgAcc_img_Photo);
     BIND(plpicrank_img_pic);
     BIND(plmode_img_userpic);
+    BIND(pgGal_btn_More);
+    for (int i = 0; i < kThumbnails; ++i) b.bind(pgGal_btn_Thumb[i], "pgGal_btn_Thumb" + std::to_string(i));
 #undef BIND
 }
 
@@ -69,6 +79,8 @@ void ImagePickerCore::RegisterHandlers(engine::Handlers& h) {
     h.add("onClick_Rot_R", [this](const engine::Event&) { onClick_Rot_R(); });
     h.add("oClick_Gal_DoneSel", [this](const engine::Event&) { oClick_Gal_DoneSel(); });
     h.add("onClick_Gal_Cancel", [this](const engine::Event&) { onClick_Gal_Cancel(); });
+    h.add("onClick_Gal_Thumb", [this](const engine::Event& e) { onClick_Gal_Thumb(e.arg); });
+    h.add("onClick_Gal_More", [this](const engine::Event&) { onClick_Gal_More(); });
 
     // "pick PATH" and "pick cancel": the player's choice in the phone's picker.
     engine().commands().add("pick", [this](engine::CommandContext& ctx) {
@@ -97,6 +109,12 @@ void ImagePickerCore::RegisterFields(engine::Inspector& in) {
 
 void ImagePickerCore::Start() {
     if (!vnSprite) vnSprite = engine().resources().sprite(kDefaultPicture);
+    started_ = true;
+    ApplyEvents();
+    ShowThumbnails();
+}
+
+void ImagePickerCore::ApplyEvents() {
     platform::picker::PickerEvents events;
     events.selected = [this](const std::string& path, int o) { OnImageSelect(path, o); };
     events.loaded = [this](const std::string& path, platform::image::Texture t, int o) {
@@ -130,7 +148,48 @@ void ImagePickerCore::onClick_UploadImg() {
 
 void ImagePickerCore::onClick_Gal_SelFromDisk() { Browse_Image(); }
 
-void ImagePickerCore::Browse_Image() { picker_->open(); }
+void ImagePickerCore::Browse_Image() {
+    picker_->open();
+    ShowThumbnails();
+}
+
+void ImagePickerCore::onClick_Gal_Thumb(int index) {
+    if (index < 0) return;
+    picker_->choose(static_cast<std::size_t>(index));
+    ShowThumbnails();
+}
+
+void ImagePickerCore::onClick_Gal_More() {
+    picker_->nextPage();
+    ShowThumbnails();
+}
+
+void ImagePickerCore::ShowThumbnails() {
+    const auto thumbs = picker_->isOpen() ? picker_->thumbnails() : std::vector<platform::picker::PhotoPicker::Thumbnail>{};
+    ++pictureSerial_;
+    for (int i = 0; i < kThumbnails; ++i) {
+        engine::Button* b = pgGal_btn_Thumb[i];
+        if (!b) continue;
+        const bool on = static_cast<std::size_t>(i) < thumbs.size();
+        b->SetActive(on);
+        if (!on) continue;
+        const auto& t = thumbs[static_cast<std::size_t>(i)];
+        const std::string file = t.path.substr(t.path.find_last_of('/') + 1);
+        if (t.picture.valid()) {
+            // A button face is a named picture: the thumbnail is registered under a name of its own.
+            const std::string name = "picker/thumb/" + std::to_string(pictureSerial_) + "/" + std::to_string(i);
+            engine().resources().putSprite(name, spriteOf(t.picture, name));
+            b->sprite = name;
+            b->label.clear();
+        } else {
+            b->sprite = kDefaultPicture;
+            b->label = "? " + file;
+        }
+    }
+    show(pgGal_btn_More, !thumbs.empty() && picker_->hasMorePages());
+    // The thumbnails take the photo's place while they are offered.
+    show(pgGal_img_Photo, thumbs.empty());
+}
 
 void ImagePickerCore::onClick_Rot_L() { Turn(90); }
 void ImagePickerCore::onClick_Rot_R() { Turn(-90); }
@@ -145,6 +204,8 @@ void ImagePickerCore::oClick_Gal_DoneSel() {
 }
 
 void ImagePickerCore::onClick_Gal_Cancel() {
+    if (picker_->isOpen()) picker_->close();
+    ShowThumbnails();
     core().g_n_ImagePicker_SelectDone = 0;
     show(gobj_panel_create_account, true);
     show(gobj_panel_sel_gallery_camerashot, false);
@@ -153,6 +214,7 @@ void ImagePickerCore::onClick_Gal_Cancel() {
 }
 
 void ImagePickerCore::OnImageSelect(const std::string& path, int) {
+    ShowThumbnails();
     if (pgGal_tex_error) pgGal_tex_error->text = "onimageselect " + path;
 }
 

@@ -6,6 +6,7 @@
 // server/picture_transfers.h.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,9 @@ public:
     // runs unless the window gives its own (before Start).
     void setPicker(std::unique_ptr<platform::picker::PhotoPicker> picker);
     platform::picker::PhotoPicker& picker() const { return *picker_; }
+    // The desktop's picker: the pictures of `folder` (empty: the user's
+    // Pictures folder) as thumbnails in the gallery.
+    void UseFolderPicker(const std::filesystem::path& folder);
 
     // ---- handlers ----
     void onClick_UploadImg();
@@ -64,6 +68,9 @@ public:
     void onClick_Rot_R();
     void oClick_Gal_DoneSel();
     void onClick_Gal_Cancel();
+    // The thumbnails of a picker that shows its photos (the desktop's folder).
+    void onClick_Gal_Thumb(int index);
+    void onClick_Gal_More();
 
     // ---- picker events ----
     void OnImageSelect(const std::string& path, int orientation);
@@ -96,6 +103,9 @@ public:
     engine::Image* pgAcc_img_Photo = nullptr;
     engine::Image* plpicrank_img_pic = nullptr;
     engine::Image* plmode_img_userpic = nullptr;
+    static constexpr int kThumbnails = 6;
+    engine::Button* pgGal_btn_Thumb[kThumbnails] = {};
+    engine::Button* pgGal_btn_More = nullptr;
 
 private:
     vn_core& core() const;
@@ -104,6 +114,10 @@ private:
     void ShowLoaded();
     void Turn(double degrees);
     void ShowEverywhere();
+    void ApplyEvents();
+    // The picker's thumbnails on the thumbnail buttons, or all hidden.
+    void ShowThumbnails();
+    bool started_ = false;
     int pictureSerial_ = 0; // names the sprites, so drawing caches see a new picture
 
     std::unique_ptr<platform::picker::PhotoPicker> picker_;

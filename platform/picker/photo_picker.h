@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/image/image_codec.h"
 #include "platform/result.h"
@@ -37,6 +38,22 @@ public:
     // sources, the gallery, the file system) are always on.
     virtual void open() = 0;
     virtual bool isOpen() const = 0;
+
+    // A picker that shows the photos it offers (the desktop's folder) gives
+    // the thumbnails of its current page; choosing one picks that file.
+    struct Thumbnail {
+        std::string path;
+        image::Texture picture; // empty when the file cannot be read
+    };
+    virtual std::vector<Thumbnail> thumbnails() const { return {}; }
+    virtual bool hasMorePages() const { return false; }
+    virtual void nextPage() {}
+    virtual void choose(std::size_t index) { (void)index; }
+    // Closes an open picker without a picture: the cancel event.
+    virtual void close() {}
+    // A file handed to the app from outside (dropped onto the window): the
+    // events of a picked file, whether the picker is open or not.
+    void dropFile(const std::string& path) { deliverFile(path); }
 
 protected:
     // The events of a file the player picked: selected, then loaded or failed.

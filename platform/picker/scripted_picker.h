@@ -15,6 +15,7 @@ public:
     // False (nothing delivered) while the picker is closed.
     bool pick(const std::string& path);
     bool cancel();
+    void close() override { (void)cancel(); }
 
 private:
     bool open_ = false;
