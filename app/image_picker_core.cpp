@@ -102,7 +102,33 @@ void ImagePickerCore::RegisterHandlers(engine::Handlers& h) {
     });
 }
 
+namespace {
+// "WxH" of a picture set at run time, or "default" when the image shows its
+// scene picture.
+std::string pictureShown(const engine::Image& img) {
+    const auto* sprite = static_cast<const engine::Sprite*>(img.texture.get());
+    if (!sprite) return "default";
+    return std::to_string(sprite->width) + "x" + std::to_string(sprite->height);
+}
+} // namespace
+
 void ImagePickerCore::RegisterFields(engine::Inspector& in) {
+    // "expect-picture NAME WxH|default": what an image widget shows.
+    engine().commands().add("expect-picture", [this](engine::CommandContext& ctx) {
+        if (ctx.args.size() != 2) {
+            ctx.err << "expect-picture: expected NAME WxH|default\n";
+            return 2;
+        }
+        auto* img = engine().hasScene() ? engine().scene().findAs<engine::Image>(ctx.args[0]) : nullptr;
+        if (!img) {
+            ctx.err << "expect-picture: no image " << ctx.args[0] << "\n";
+            return 2;
+        }
+        const std::string shown = pictureShown(*img);
+        if (shown == ctx.args[1]) return 0;
+        ctx.err << "expect-picture " << ctx.args[0] << ": shows " << shown << ", expected " << ctx.args[1] << "\n";
+        return 1;
+    });
     in.add("ImagePickerCore.g_b_Get_Done", &g_b_Get_Done);
     in.add("ImagePickerCore.g_b_Error", &g_b_Error);
 }
