@@ -8,6 +8,7 @@
 #include "app/image_picker_core.h"
 #include "platform/image/image_codec.h"
 #include "server/picture_transfers.h"
+#include "server/qel_tt_work.h"
 #include "server/server_client.h"
 #include "server_fixture.h"
 
@@ -239,4 +240,49 @@ TEST(PicturesApp, SocialRowPicturesAndTheGifFirstFrame) {
     t.frames(5);
     EXPECT_EQ(rows[1].nLoadImageStage, 0);
     EXPECT_FALSE(rows[1].spr_pic);
+}
+
+TEST(PicturesApp, TwitterOwnPictureAndAReplacedListAreHandled) {
+    ScriptedServer social;
+    const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\xff\x00\x00\x00\xff"
+                          ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+                          35);
+    social.reply("me.gif", gif);
+    social.reply("tt_get_usr_profile_image.php", social.root() + "pics/me.gif");
+    TempDir dir;
+    ServerApp t(dir.path(), social.root());
+    auto* tt = t.eng().component<qel_tt_work>();
+    tt->g_str_AccTokenKey = "tok";
+    tt->g_str_AccTokenSecKey = "sec";
+    tt->g_str_User_Name = "tweety";
+    ASSERT_TRUE(t.run(t.core().pictures().Post_Get_TT_Profile_Image()));
+    EXPECT_EQ(tt->g_str_User_Profile, social.root() + "pics/me.gif");
+    const auto posted = social.posted("tt_get_usr_profile_image.php");
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0], "acc_key=tok&acc_seckey=sec&screenName=tweety");
+    ASSERT_TRUE(picker(t).texture);
+    EXPECT_EQ(picker(t).texture->width, 1);
+    EXPECT_EQ(picker(t).texture->rgba[1], 255); // the GIF's green
+    EXPECT_EQ(t.widget<engine::Image>("plpicrank_img_pic")->texture, picker(t).vnSprite);
+
+    // Rows replaced while their pictures travel: nothing is filled, nothing breaks.
+    auto& rows = t.core().g_lis_DatPerson_World;
+    rows.resize(10);
+    for (auto& r : rows) {
+        r.sID = "gone";
+        r.nImagePicked = 1;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) t.core().pictures().ApplyOpponentRowRule(rows, i);
+    rows.clear();
+    rows.resize(3);
+    t.frames(1);
+    // Long enough for all ten, six at a time, to come back.
+    for (int i = 0; i < 60; ++i) {
+        t.eng().waitForIo(0.01);
+        t.frames(1);
+    }
+    int asked = 0;
+    for (const auto& r : social.seen()) asked += r.path == "/app_db/vornet/userphoto/goness.png";
+    EXPECT_EQ(asked, 10);
+    for (const auto& r : rows) EXPECT_FALSE(r.tex_pic);
 }
