@@ -129,12 +129,12 @@ TEST_F(PickerTest, TurnsReplaceThePictureAndFourComeBack) {
     ASSERT_NE(picker().texture, first);
     EXPECT_EQ(t.w<engine::Image>("pgGal_img_Photo")->texture, picker().vnSprite);
     // Turned left, the red left half is now the bottom half.
-    const auto& px = picker().texture->rgba;
-    EXPECT_EQ(px[(250 * 256 + 128) * 4], 255);
-    EXPECT_EQ(px[(5 * 256 + 128) * 4], 0);
+    const auto turned = picker().texture;
+    EXPECT_EQ(turned->rgba[(250 * 256 + 128) * 4], 255);
+    EXPECT_EQ(turned->rgba[(5 * 256 + 128) * 4], 0);
     for (int i = 0; i < 3; ++i) t.press("pgGal_btn_Rot_L");
     int differ = 0;
-    for (std::size_t i = 0; i < px.size(); ++i) differ += picker().texture->rgba[i] != first->rgba[i];
+    for (std::size_t i = 0; i < first->rgba.size(); ++i) differ += picker().texture->rgba[i] != first->rgba[i];
     EXPECT_LT(differ, 256 * 4 * 8); // a few shifted lines and edges
 }
 

@@ -139,15 +139,6 @@ TEST(PicturesApp, CancelAfterPickingUploadsNothing) {
 
 TEST(PicturesApp, RowPicturesFollowTheRulesAndDownloadSideBySide) {
     auto web = startWebServer();
-    // A social picture host serving a GIF (two frames: the first is red).
-    ScriptedServer social;
-    const std::string gif = std::string(
-        "GIF89a\x02\x00\x02\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff"
-        "!\xf9\x04\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02\x02\x84Q\x00"
-        "!\xf9\x04\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02\x02\x8cQ\x00;",
-        82);
-    social.reply("picture?type=square", gif);
-
     std::string withPicture;
     {
         TempDir dir;
@@ -212,7 +203,7 @@ TEST(PicturesApp, SocialRowPicturesAndTheGifFirstFrame) {
     const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\xff"
                           ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00"
                           ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x4c\x01\x00;",
-                          51);
+                          50);
     social.reply("picture?type=square", gif);
     social.reply("picture", gif);
     auto web = startWebServer();
