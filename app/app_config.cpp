@@ -49,6 +49,8 @@ bool loadAppConfig(const std::filesystem::path& file, AppConfig& c, std::string*
     read(j, "pushAppId", c.pushAppId, problems);
     read(j, "socialTwitterKey", c.socialTwitterKey, problems);
     read(j, "socialFacebookAppId", c.socialFacebookAppId, problems);
+    read(j, "facebookPictureBase", c.facebookPictureBase, problems);
+    read(j, "twitterPictureBase", c.twitterPictureBase, problems);
     read(j, "roomsHost", c.roomsHost, problems);
     read(j, "roomsPort", c.roomsPort, problems);
     read(j, "aiAllow", c.aiAllow, problems);

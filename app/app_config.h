@@ -32,6 +32,11 @@ struct AppConfig {
     std::string pushAppId = "";
     std::string socialTwitterKey = "";
     std::string socialFacebookAppId = "";
+    // Public profile-picture addresses of the social accounts (a row's
+    // Facebook id + "/picture?type=square", Twitter name +
+    // "/profile_image?size=normal" follow them), so a stand-in can serve them.
+    std::string facebookPictureBase = "https://graph.facebook.com/";
+    std::string twitterPictureBase = "https://twitter.com/";
     // Room service.
     std::string roomsHost = "127.0.0.1";
     int roomsPort = 8782;
@@ -45,6 +50,8 @@ struct AppConfig {
     // Set at start-up from the command line, not read from the file: the
     // folder of the save file, the key file and the log.
     std::filesystem::path dataDir;
+    // The desktop photo picker's folder (--pictures); empty: the user's Pictures folder.
+    std::filesystem::path picturesDir;
 };
 
 // Reads a config file over the defaults. Unknown keys are ignored; a key of

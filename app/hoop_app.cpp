@@ -24,6 +24,7 @@
 #include "platform/http/http_client.h"
 #include "platform/image/image_codec.h"
 #include "server/embedded_peers.h"
+#include "server/picture_transfers.h"
 #include "server/qel_fb_work.h"
 #include "server/qel_tt_work.h"
 #include "server/server_client.h"
@@ -77,6 +78,7 @@ HoopApp::HoopApp(engine::Clock& clock, HoopAppOptions options)
     if (peers_) peers_->setBeforeStop([this] { core_->server().Http().closeIdleConnections(1.0); });
     core_->server().RegisterServerOperations(engine_.commands());
     core_->notices().RegisterOperations(engine_.commands());
+    core_->pictures().RegisterOperations(engine_.commands());
     engine_.addComponent<vn_mode_multiplayer>();
     engine_.addComponent<vn_sfx_music>();
     {

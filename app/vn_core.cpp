@@ -9,6 +9,7 @@
 #include "app/rankings/ranking_screens.h"
 #include "server/notice_requests.h"
 #include "app/tips/tips_screens.h"
+#include "server/picture_transfers.h"
 
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
@@ -57,7 +58,9 @@ vn_core::vn_core(AppConfig config)
       announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()),
       rankingScreens_(std::make_unique<RankingScreens>(*this)),
       otpLogon_(std::make_unique<OtpLogon>(*this)),
-      notices_(std::make_unique<NoticeRequests>(*this)), tipsScreens_(std::make_unique<TipsScreens>(*this)) {
+      notices_(std::make_unique<NoticeRequests>(*this)), tipsScreens_(std::make_unique<TipsScreens>(*this)),
+
+      pictures_(std::make_unique<PictureTransfers>(*this)) {
     g_str_Key = config_.requestKey;
     applyConfig();
 }

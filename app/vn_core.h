@@ -54,6 +54,7 @@ class NoticeRequests;
 class TipsScreens;
 class PendingOperations;
 class RankingScreens;
+class PictureTransfers;
 class ScoreAnnouncer;
 class ServerClient;
 class vn_ble_core;
@@ -150,6 +151,8 @@ public:
     PendingOperations& pending() const { return *pending_; }
     // The logon by a verified mobile number (server/otp_logon.h).
     OtpLogon& otpLogon() const { return *otpLogon_; }
+    // Profile pictures: the own picture's download, row pictures, uploads.
+    PictureTransfers& pictures() const { return *pictures_; }
 
     const AppConfig& config() const { return config_; }
     void log(std::string_view line);
@@ -298,6 +301,7 @@ private:
     std::unique_ptr<OtpLogon> otpLogon_;
     std::unique_ptr<NoticeRequests> notices_;
     std::unique_ptr<TipsScreens> tipsScreens_;
+    std::unique_ptr<PictureTransfers> pictures_;
 };
 
 // A name longer than `units` UTF-16 units becomes its first `units` units and "~".

@@ -18,7 +18,9 @@ const char* usageText() {
            "  --device-ip IP        the address the app believes it has (0.0.0.0: no network)\n"
            "  --db FILE             database of the in-process web server (used when the config\n"
            "                        names no server bases; headless default: in memory)\n"
-           "  --log-stderr          echo the debug log to standard error\n";
+           "  --log-stderr          echo the debug log to standard error\n"
+           "  --pictures DIR        the window's photo picker shows the pictures of DIR\n"
+           "                        (default: $XDG_PICTURES_DIR or ~/Pictures)\n";
 }
 
 std::filesystem::path defaultDataDir() {
@@ -68,6 +70,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         } else if (a == "--hoop") {
             if (!value(v)) return std::nullopt;
             c.hoop = v;
+        } else if (a == "--pictures") {
+            if (!value(v)) return std::nullopt;
+            c.picturesDir = v;
         } else if (a == "--device-ip") {
             if (!value(v)) return std::nullopt;
             c.deviceIp = v;

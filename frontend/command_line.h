@@ -21,6 +21,7 @@ struct CommandLine {
     std::optional<std::string> hoop;      // --hoop sim|socket:PATH
     std::optional<std::string> deviceIp;  // --device-ip
     std::optional<std::string> db;        // --db: database of the in-process web server
+    std::filesystem::path picturesDir;    // --pictures: the desktop photo picker's folder
     bool help = false;
 };
 

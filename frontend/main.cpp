@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     }
     if (cl->hoop) opt.config.hoop = *cl->hoop;
     if (cl->deviceIp) opt.config.deviceIp = *cl->deviceIp;
+    opt.config.picturesDir = cl->picturesDir;
     opt.config.dataDir = cl->dataDir.empty() ? defaultDataDir() : cl->dataDir;
     // The in-process web server keeps its accounts in the data folder, except
     // in headless runs, which start from an empty database unless told.

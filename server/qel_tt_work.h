@@ -21,6 +21,11 @@ struct qel_tt_work_static {
     std::string g_str_email;
     std::string g_str_location;
     std::string g_str_gender;
+    // The signed-in user's access token and secret, and the address of the
+    // user's Twitter picture (the own-picture download).
+    std::string g_str_AccTokenKey;
+    std::string g_str_AccTokenSecKey;
+    std::string g_str_User_Profile;
     // One-shot request to the Twitter client: fetch the followers.
     bool g_b_FollowerRequest = false;
     std::vector<cls_friends> g_lis_friends;

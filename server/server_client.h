@@ -76,7 +76,8 @@ public:
     // Starts every pending request of the 25-slot queue.
     void Send2Server();
 
-    // The player's own picture from the server's picture folder (file name).
+    // The player's own picture from the server's picture folder (file name);
+    // the download is vn_core's pictures().
     engine::Routine IE_DownloadTexture(std::string sFile);
 
     // ---- plumbing of the requests ----

@@ -7,6 +7,7 @@
 #include "app/pending_operations.h"
 #include "server/notice_requests.h"
 #include "modes/vn_mode_singleplayer.h"
+#include "server/picture_transfers.h"
 #include "server/qel_tt_work.h"
 #include "server/request_hash.h"
 #include "server/server_calls.h"
@@ -162,11 +163,8 @@ engine::Routine ServerClient::Post_Logout() {
 
 void ServerClient::AccountSaved(const std::string& region) {
     core_.g_str_Region = region;
-    if (core_.g_n_ImagePicker_SelectDone == 1) {
-        // The picture picker keeps no picture in this build yet, so there is
-        // nothing to upload.
-        core_.log("profile picture upload skipped: no picked picture held");
-    }
+    // With a picked picture: the picture and its 64 x 64 copy.
+    core_.pictures().UploadPickedPicture();
     if (core_.gobj_panel_create_account) core_.gobj_panel_create_account->SetActive(false);
     SetRankLine();
 }

@@ -13,6 +13,7 @@
 #include "platform/http/http_client.h"
 #include "platform/image/image_codec.h"
 #include "server/notice_requests.h"
+#include "server/picture_transfers.h"
 #include "server/request_hash.h"
 #include "server/server_client.h"
 #include "server/server_time.h"
@@ -154,33 +155,7 @@ void ServerClient::Send2Server() {
 }
 
 engine::Routine ServerClient::IE_DownloadTexture(std::string sFile) {
-    // The file name comes from a server reply: escaped so that it stays one
-    // name inside the picture folder.
-    const std::string url =
-        ProductionBase() + std::string(kProdScripts) + "userphoto/" + platform::http::percentEncode(sFile);
-    auto reply = co_await Http().get(url);
-    if (!reply.ok) {
-        core_.log("picture " + sFile + " failed: " + reply.error);
-        co_return;
-    }
-    std::string error;
-    auto bytes =
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(reply.body.data()), reply.body.size());
-    auto tex = platform::image::decodeImage(bytes, &error);
-    if (!tex || tex->width == 0) {
-        core_.log("picture " + sFile + " not used: " + (error.empty() ? "no picture" : error));
-        co_return;
-    }
-    auto sprite = std::make_shared<engine::Sprite>();
-    sprite->name = "userphoto/" + sFile;
-    sprite->width = tex->width;
-    sprite->height = tex->height;
-    sprite->rgba = std::move(tex->rgba);
-    // The own picture in the places that show it.
-    for (const char* name : {"plpicrank_img_pic", "plmode_img_userpic", "pgGal_img_Photo"})
-        if (auto* img =
-                core_.engine().hasScene() ? core_.engine().scene().findAs<engine::Image>(name) : nullptr)
-            img->texture = sprite;
+    return core_.pictures().IE_DownloadTexture(std::move(sFile));
 }
 
 void ServerClient::RegisterServerOperations(engine::Commands& commands) {

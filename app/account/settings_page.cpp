@@ -2,6 +2,7 @@
 // exit; and the ways out of the network-lost and hoop-lost panels, which log
 // out too.
 #include "app/account/account_screens.h"
+#include "app/image_picker_core.h"
 #include "app/vn_core.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
@@ -111,6 +112,7 @@ void AccountScreens::ForgetAccountExtras() {
     core_.g_n_GetAchieveDone = 0;
     core_.g_n_ImagePicker_SelectDone = 0;
     ResetAccountPictures();
+    if (auto* picker = core_.engine().component<ImagePickerCore>()) picker->ResetPictures();
 }
 
 void AccountScreens::onClick_NETDIS_Quit() {

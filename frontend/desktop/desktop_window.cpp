@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "app/hoop_app.h"
+#include "app/image_picker_core.h"
+#include "app/vn_core.h"
 #include "frontend/desktop/browser.h"
 #include "frontend/desktop/debug_console.h"
 #include "frontend/desktop/hoop_panel.h"
@@ -17,6 +19,7 @@
 #include "frontend/desktop/sdl_audio.h"
 #include "frontend/desktop/sdl_handles.h"
 #include "platform/image/image_codec.h"
+#include "platform/picker/photo_picker.h"
 
 namespace desktop {
 
@@ -214,6 +217,13 @@ struct DesktopWindow::Impl {
         }
         case SDL_KEYDOWN: keyDown(e.key); break;
         case SDL_TEXTINPUT: textInput(e.text.text); break;
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                if (auto* picker = eng.component<ImagePickerCore>()) picker->picker().dropFile(e.drop.file);
+                SDL_free(e.drop.file);
+                dirty = true;
+            }
+            break;
         default: break;
         }
     }
@@ -485,6 +495,9 @@ bool DesktopWindow::open(std::string* error) {
     }
     // Web addresses the app opens go to the system's browser.
     m.eng.services().opener = openInBrowser;
+    // The photo picker shows a folder's pictures in the gallery; a file
+    // dropped onto the window is picked too.
+    if (auto* picker = m.eng.component<ImagePickerCore>()) picker->UseFolderPicker(m.app.core().config().picturesDir);
     // The console (and scripts run in it) can take pictures of the window.
     m.eng.commands().add("screenshot", [this](engine::CommandContext& c) -> int {
         if (c.rest.empty()) {

@@ -38,6 +38,13 @@ void button(Uint32 type, int x, int y) {
 } // namespace
 
 void mouseDown(int x, int y) { button(SDL_MOUSEBUTTONDOWN, x, y); }
+
+void dropFile(const std::string& path) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = SDL_strdup(path.c_str()); // the window frees it, as it does SDL's own
+    SDL_PushEvent(&e);
+}
 void mouseUp(int x, int y) { button(SDL_MOUSEBUTTONUP, x, y); }
 
 void mouseMove(int x, int y) {

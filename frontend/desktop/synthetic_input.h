@@ -16,6 +16,8 @@ void wheel(int x, int y, int notches);
 void key(const std::string& name);
 // Text typed on the keyboard (what arrives after the key events).
 void text(const std::string& utf8);
+// A file dropped onto the window from a file manager.
+void dropFile(const std::string& path);
 
 // The same input as real X events (the XTest extension, loaded at run
 // time): the X server delivers them to the window as it would a person's,

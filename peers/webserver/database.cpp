@@ -40,6 +40,11 @@ Statement& Statement::bind(int index, std::string_view value) {
     return *this;
 }
 
+Statement& Statement::bindBlob(int index, std::string_view bytes) {
+    if (stmt_) sqlite3_bind_blob64(stmt_, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+    return *this;
+}
+
 Statement& Statement::bindNull(int index) {
     if (stmt_) sqlite3_bind_null(stmt_, index);
     return *this;
@@ -55,6 +60,13 @@ Statement::Step Statement::step() {
 }
 
 std::int64_t Statement::int64(int column) const { return stmt_ ? sqlite3_column_int64(stmt_, column) : 0; }
+
+std::string Statement::blob(int column) const {
+    if (!stmt_) return {};
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+    const int n = sqlite3_column_bytes(stmt_, column);
+    return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
+}
 
 std::string Statement::text(int column) const {
     if (!stmt_) return {};

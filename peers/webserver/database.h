@@ -28,6 +28,7 @@ public:
     Statement& bind(int index, std::int64_t value);
     Statement& bind(int index, std::string_view value);
     Statement& bindNull(int index);
+    Statement& bindBlob(int index, std::string_view bytes);
 
     enum class Step { Row, Done, Error };
     Step step();
@@ -36,6 +37,7 @@ public:
 
     std::int64_t int64(int column) const;
     std::string text(int column) const;
+    std::string blob(int column) const;
 
 private:
     friend class Database;

@@ -299,10 +299,19 @@ struct HttpListener::Impl {
             c.deadline = Clock::now() + config.requestDeadline;
         }
         if (!c.head) {
-            peers::HttpHeadRead read = readRequestHead(c.in, config.maxBodyBytes);
+            // The head is read against the larger cap; the path then decides
+            // which one applies (the upload paths take bigger bodies).
+            const std::size_t largest = config.isUploadPath ? std::max(config.maxBodyBytes, config.maxUploadBytes)
+                                                            : config.maxBodyBytes;
+            peers::HttpHeadRead read = readRequestHead(c.in, largest);
             if (read.outcome == peers::HttpHeadRead::Outcome::Incomplete) return;
             if (read.outcome == peers::HttpHeadRead::Outcome::Refused) {
                 answer(id, c, errorAnswer(read.status), true);
+                return;
+            }
+            const bool upload = config.isUploadPath && config.isUploadPath(decodedPath(read.head));
+            if (read.head.contentLength > (upload ? config.maxUploadBytes : config.maxBodyBytes)) {
+                answer(id, c, errorAnswer(413), true);
                 return;
             }
             c.headBytes = read.length;
@@ -323,8 +332,9 @@ struct HttpListener::Impl {
         c.head.reset();
         ++c.served;
         c.closeAfterWrite = !head.keepAlive || c.served >= kMaxRequestsPerConnection;
-        // No script takes a multipart body: refused without a worker.
-        if (ex.method == "POST" && isMultipart(ex.contentType)) {
+        // Only the upload paths take a multipart body: others are refused without a worker.
+        const bool upload = config.isUploadPath && config.isUploadPath(ex.path);
+        if (ex.method == "POST" && isMultipart(ex.contentType) && !upload) {
             answer(id, c, errorAnswer(415), c.closeAfterWrite);
             return;
         }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace webserver {
 
@@ -35,6 +36,10 @@ using HttpHandler = std::function<HttpAnswer(const HttpExchange&)>;
 
 struct ListenerConfig {
     std::size_t maxBodyBytes = 64 * 1024;
+    // Paths that take a multipart file upload, with their own body cap; it
+    // is checked on the head, like the other, before the body is read.
+    std::function<bool(std::string_view path)> isUploadPath;
+    std::size_t maxUploadBytes = 2 * 1024 * 1024;
     int threads = 4; // workers running the handler
     // From the first byte of a request to its last, and again for writing
     // its reply; a connection that misses it is closed.

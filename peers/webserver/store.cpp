@@ -88,6 +88,13 @@ CREATE TABLE IF NOT EXISTS virtual_rooms (id INTEGER PRIMARY KEY, name TEXT NOT 
 CREATE TABLE IF NOT EXISTS mobile_numbers (
   msisdn TEXT PRIMARY KEY,
   account_id INTEGER NOT NULL UNIQUE REFERENCES accounts(id) ON DELETE CASCADE
+
+);
+CREATE TABLE IF NOT EXISTS pictures (
+  name TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  png BLOB NOT NULL,
+  updated INTEGER NOT NULL
 );
 )SQL";
 
@@ -532,6 +539,37 @@ bool Store::markAi(std::string_view gid) {
     Statement st = db_->prepare("UPDATE accounts SET is_ai = 1 WHERE gid = ?1");
     st.bind(1, gid);
     return st.run();
+}
+
+StoreResult Store::putPicture(std::string_view gid, std::string_view name, std::string_view png,
+                              std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    bool error = false;
+    const auto id = accountId(gid, &error);
+    if (!id) return error ? StoreResult::Error : StoreResult::NotFound;
+    Transaction tx(*db_);
+    if (!tx.ok()) return StoreResult::Error;
+    Statement put = db_->prepare(
+        "INSERT INTO pictures (name, account_id, png, updated) VALUES (?1, ?2, ?3, ?4) "
+        "ON CONFLICT(name) DO UPDATE SET account_id = ?2, png = ?3, updated = ?4");
+    put.bind(1, name).bind(2, *id).bindBlob(3, png).bind(4, now);
+    Statement flag = db_->prepare("UPDATE accounts SET image_picked = 1 WHERE id = ?1");
+    flag.bind(1, *id);
+    if (!put.run() || !flag.run()) return StoreResult::Error;
+    return tx.commit() ? StoreResult::Ok : StoreResult::Error;
+}
+
+std::optional<std::string> Store::picture(std::string_view name, bool* error) {
+    std::lock_guard lock(mutex_);
+    Statement st = db_->prepare("SELECT png FROM pictures WHERE name = ?1");
+    st.bind(1, name);
+    switch (st.step()) {
+    case Statement::Step::Row: return st.blob(0);
+    case Statement::Step::Done: return std::nullopt;
+    case Statement::Step::Error: break;
+    }
+    if (error) *error = true;
+    return std::nullopt;
 }
 
 } // namespace webserver

@@ -238,6 +238,12 @@ public:
     // was delivered already.
     StoreResult markMessageDelivered(std::int64_t id, std::int64_t now);
 
+    // Profile pictures: a PNG file under its name, kept for the player `gid`
+    // names, whose picture flag it sets. NotFound for an unknown player.
+    StoreResult putPicture(std::string_view gid, std::string_view name, std::string_view png, std::int64_t now);
+    // A stored picture file; null when absent (`error` set on a database failure).
+    std::optional<std::string> picture(std::string_view name, bool* error = nullptr);
+
 private:
     explicit Store(std::unique_ptr<Database> db) : db_(std::move(db)) {}
     bool createSchema();

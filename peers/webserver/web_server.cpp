@@ -6,6 +6,7 @@
 #include "peers/webserver/http_listener.h"
 #include "peers/webserver/notice_commands.h"
 #include "peers/webserver/password_hash.h"
+#include "peers/webserver/scripts_pictures.h"
 #include "peers/webserver/service.h"
 
 namespace webserver {
@@ -52,14 +53,22 @@ bool WebServer::Impl::open(std::string* error) {
     limits.maxBytes = settings.maxBodyBytes;
     service = std::make_unique<Service>(backend, options.key, limits, settings.legacyClients);
     listener = std::make_unique<HttpListener>(
-        [svc = service.get()](const HttpExchange& ex) {
+        [svc = service.get(), backend](const HttpExchange& ex) mutable {
+            if (ex.method == "GET" && isPicturePath(ex.path)) {
+                PictureAnswer a = servePicture(backend.store, pictureOfPath(ex.path));
+                return HttpAnswer{a.status, std::move(a.body), std::move(a.contentType)};
+            }
+            if (ex.method == "POST" && isUploadPath(ex.path)) {
+                PictureAnswer a = uploadPicture(backend, ex.contentType, ex.body);
+                return HttpAnswer{a.status, std::move(a.body), std::move(a.contentType)};
+            }
             if (ex.method != "POST") return HttpAnswer{404, "ERROR not found\n"};
             const Outcome out = svc->handle(ex.path, ex.body);
             return HttpAnswer{out.status, out.body,
                               out.success ? "text/xml; charset=utf-8" : "text/plain; charset=utf-8"};
         },
-        ListenerConfig{settings.maxBodyBytes, settings.workerThreads, settings.requestDeadline,
-                       settings.idleTimeout, settings.maxConnectionsPerAddress});
+        ListenerConfig{settings.maxBodyBytes, isUploadPath, kMaxUploadBytes, settings.workerThreads,
+                       settings.requestDeadline, settings.idleTimeout, settings.maxConnectionsPerAddress});
     return true;
 }
 

@@ -66,7 +66,7 @@ std::vector<int> rowOrder(int height, bool interlaced) {
 
 } // namespace
 
-std::optional<Texture> decodeGif(std::span<const std::uint8_t> bytes, std::string& error) {
+std::optional<Texture> decodeGif(std::span<const std::uint8_t> bytes, int maxSide, std::string& error) {
     MemoryInput input{bytes};
     int code = 0;
     const GifHandle gif(DGifOpen(&input, readFromMemory, &code));
@@ -74,7 +74,7 @@ std::optional<Texture> decodeGif(std::span<const std::uint8_t> bytes, std::strin
         error = gifError(code);
         return std::nullopt;
     }
-    error = sideLimitError(gif->SWidth, gif->SHeight);
+    error = sideLimitError(gif->SWidth, gif->SHeight, maxSide);
     if (!error.empty()) return std::nullopt;
 
     int transparent = -1;

@@ -24,11 +24,11 @@ constexpr std::array<std::uint8_t, 6> kGif89Magic = {'G', 'I', 'F', '8', '9', 'a
 
 namespace detail {
 
-std::string sideLimitError(long long width, long long height) {
+std::string sideLimitError(long long width, long long height, int maxSide) {
     if (width <= 0 || height <= 0) return "picture has no pixels";
-    if (width > kMaxImageSide || height > kMaxImageSide) {
+    if (width > maxSide || height > maxSide) {
         return "picture is " + std::to_string(width) + "x" + std::to_string(height) + ", larger than " +
-               std::to_string(kMaxImageSide) + "x" + std::to_string(kMaxImageSide);
+               std::to_string(maxSide) + "x" + std::to_string(maxSide);
     }
     return {};
 }
@@ -41,31 +41,38 @@ bool Texture::valid() const {
 }
 
 std::optional<Texture> decodeImage(std::span<const std::uint8_t> bytes, std::string* error) {
+    return decodeImage(bytes, DecodeLimits{}, error);
+}
+
+std::optional<Texture> decodeImage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits,
+                                   std::string* error) {
     const auto fail = [&](std::string why) -> std::optional<Texture> {
         if (error) *error = std::move(why);
         return std::nullopt;
     };
     if (bytes.empty()) return fail("no picture data");
-    if (bytes.size() > kMaxImageBytes) {
+    if (bytes.size() > limits.maxBytes) {
         return fail("picture data is " + std::to_string(bytes.size()) + " bytes, more than " +
-                    std::to_string(kMaxImageBytes));
+                    std::to_string(limits.maxBytes));
     }
 
     std::string why;
     std::optional<Texture> texture;
+    int maxSide = limits.maxSide;
     if (startsWith(bytes, kPngMagic)) {
-        texture = detail::decodePng(bytes, why);
+        texture = detail::decodePng(bytes, limits.maxSide, why);
     } else if (startsWith(bytes, kJpegMagic)) {
-        texture = detail::decodeJpeg(bytes, why);
+        texture = detail::decodeJpeg(bytes, limits.maxSide, why);
     } else if (startsWith(bytes, kGif87Magic) || startsWith(bytes, kGif89Magic)) {
-        texture = detail::decodeGif(bytes, why);
+        maxSide = std::min(limits.maxSide, limits.maxGifSide);
+        texture = detail::decodeGif(bytes, maxSide, why);
     } else {
         return fail("not a PNG, JPEG or GIF picture");
     }
     if (!texture) return fail("cannot decode picture: " + why);
     // Each decoder checked the header's size; hold the result to the same
     // limit so that a disagreement between the two can never slip through.
-    if (!texture->valid() || !detail::sideLimitError(texture->width, texture->height).empty())
+    if (!texture->valid() || !detail::sideLimitError(texture->width, texture->height, maxSide).empty())
         return fail("decoded picture does not match its header");
     return texture;
 }

@@ -37,6 +37,15 @@ inline constexpr std::size_t kMaxImageBytes = std::size_t{128} << 20;
 // nullopt and, when `error` is not null, the reason.
 std::optional<Texture> decodeImage(std::span<const std::uint8_t> bytes, std::string* error);
 
+// Limits of one caller (a picked photo may be larger than a downloaded one).
+struct DecodeLimits {
+    int maxSide = kMaxImageSide;       // width and height of a PNG or JPEG
+    int maxGifSide = kMaxImageSide;    // width and height of a GIF's picture
+    std::size_t maxBytes = kMaxImageBytes;
+};
+std::optional<Texture> decodeImage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits,
+                                   std::string* error);
+
 // The texture as a PNG file in memory; empty for a texture that is not valid().
 std::vector<std::uint8_t> encodePng(const Texture& texture);
 

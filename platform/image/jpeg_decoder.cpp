@@ -6,6 +6,7 @@
 // destroys it on every path.
 #include "platform/image/decoders.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
@@ -31,6 +32,7 @@ struct JpegSession {
     char message[JMSG_LENGTH_MAX] = {};
     bool cutShort = false; // the data ended before the picture did
     bool oversized = false; // the header's size is outside the limit
+    int maxSide = kMaxImageSide;
 
     JpegSession() = default;
     JpegSession(const JpegSession&) = delete;
@@ -91,14 +93,16 @@ bool readJpeg(JpegSession& session, std::span<const std::uint8_t> bytes, Texture
 
     jpeg_create_decompress(cinfo);
     cinfo->client_data = &session;
-    cinfo->mem->max_memory_to_use = kMaxDecoderMemory;
+    // The coefficients grow with the area the limit allows.
+    const long scale = std::max(1L, static_cast<long>(session.maxSide) / kMaxImageSide);
+    cinfo->mem->max_memory_to_use = kMaxDecoderMemory * scale * scale;
     session.progress.progress_monitor = onProgress;
     cinfo->progress = &session.progress;
     jpeg_mem_src(cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(cinfo, TRUE);
 
-    if (cinfo->image_width == 0 || cinfo->image_height == 0 || cinfo->image_width > kMaxImageSide ||
-        cinfo->image_height > kMaxImageSide) {
+    if (cinfo->image_width == 0 || cinfo->image_height == 0 || cinfo->image_width > static_cast<unsigned>(session.maxSide) ||
+        cinfo->image_height > static_cast<unsigned>(session.maxSide)) {
         session.oversized = true;
         return false;
     }
@@ -130,12 +134,13 @@ bool readJpeg(JpegSession& session, std::span<const std::uint8_t> bytes, Texture
 
 } // namespace
 
-std::optional<Texture> decodeJpeg(std::span<const std::uint8_t> bytes, std::string& error) {
+std::optional<Texture> decodeJpeg(std::span<const std::uint8_t> bytes, int maxSide, std::string& error) {
     JpegSession session;
+    session.maxSide = maxSide;
     Texture texture;
     bool cmyk = false;
     if (!readJpeg(session, bytes, texture, cmyk)) {
-        error = session.oversized ? sideLimitError(session.cinfo.image_width, session.cinfo.image_height)
+        error = session.oversized ? sideLimitError(session.cinfo.image_width, session.cinfo.image_height, maxSide)
                                   : std::string(session.message);
         return std::nullopt;
     }

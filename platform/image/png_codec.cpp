@@ -20,13 +20,13 @@ struct PngImage {
 
 } // namespace
 
-std::optional<Texture> decodePng(std::span<const std::uint8_t> bytes, std::string& error) {
+std::optional<Texture> decodePng(std::span<const std::uint8_t> bytes, int maxSide, std::string& error) {
     PngImage png;
     if (!png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size())) {
         error = png.image.message;
         return std::nullopt;
     }
-    error = sideLimitError(png.image.width, png.image.height);
+    error = sideLimitError(png.image.width, png.image.height, maxSide);
     if (!error.empty()) return std::nullopt;
 
     png.image.format = PNG_FORMAT_RGBA;
