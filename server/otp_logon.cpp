@@ -1,5 +1,7 @@
 #include "server/otp_logon.h"
 
+#include "server/picture_transfers.h"
+
 #include "engine/commands.h"
 #include "engine/scene.h"
 #include "server/otp_replies.h"
@@ -258,8 +260,7 @@ engine::Routine OtpLogon::Post_sFactr_Info_Update() {
             c.log(std::string("server ") + kProfileScript + ": status \"" + status.substr(0, 40) + "\"");
             continue;
         }
-        if (c.g_n_ImagePicker_SelectDone == 1)
-            c.log("profile picture upload skipped: no picked picture held");
+        c.pictures().UploadPickedPicture();
         // The profile is complete: the next build of the main menu must not
         // open the account form again.
         c.g_b_sfactr_NewUser = false;
