@@ -4,6 +4,7 @@
 
 #include "app/account/account_screens.h"
 #include "app/achievements/achievement_screens.h"
+#include "app/challenges/challenge_games.h"
 #include "app/game_controls.h"
 #include "app/pending_operations.h"
 
@@ -50,7 +51,8 @@ vn_core::vn_core(AppConfig config)
       account_(std::make_unique<AccountScreens>(*this)),
       achievements_(std::make_unique<AchievementScreens>(*this)),
       gameControls_(std::make_unique<GameControls>(*this)),
-      announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()) {
+      announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()),
+      challenges_(std::make_unique<ChallengeGames>(*this)) {
     g_str_Key = config_.requestKey;
     applyConfig();
 }
@@ -180,6 +182,7 @@ void vn_core::Start() {
     ops.addOperation("vn_core.Reset_Value", [this] { Reset_Value(); });
     ops.addOperation("vn_core.XML_Load_Countries", [this] { XML_Load_Countries(); });
     ops.addOperation("vn_core.btn_return", [this] { btn_return(); });
+    challenges_->RegisterOperations(ops);
 
     auto& time = engine().time();
     // 1. Frame rate and time scale.

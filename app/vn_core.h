@@ -48,6 +48,7 @@ class HttpClient;
 class LocalAddressWatcher;
 class AccountScreens;
 class AchievementScreens;
+class ChallengeGames;
 class GameControls;
 class PendingOperations;
 class ScoreAnnouncer;
@@ -138,6 +139,8 @@ public:
     ScoreAnnouncer& announcer() const { return *announcer_; }
     // Operations of subsystems that are not built yet: they do nothing.
     PendingOperations& pending() const { return *pending_; }
+    // The challenge games' replayed opponent and the starts of the four modes.
+    ChallengeGames& challenges() const { return *challenges_; }
 
     const AppConfig& config() const { return config_; }
     void log(std::string_view line);
@@ -282,6 +285,7 @@ private:
     std::unique_ptr<GameControls> gameControls_;
     std::unique_ptr<ScoreAnnouncer> announcer_;
     std::unique_ptr<PendingOperations> pending_;
+    std::unique_ptr<ChallengeGames> challenges_;
 };
 
 // A name longer than `units` UTF-16 units becomes its first `units` units and "~".
