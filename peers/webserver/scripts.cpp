@@ -52,6 +52,8 @@ ScriptTable makeScriptTable() {
     addScoreScripts(table);
     addTrainingScripts(table);
     addAchievementScripts(table);
+    addChallengeScripts(table);
+    addLadderScripts(table);
     return table;
 }
 

@@ -89,6 +89,12 @@ void addPresenceScripts(ScriptTable& table);
 void addScoreScripts(ScriptTable& table);
 void addTrainingScripts(ScriptTable& table);
 void addAchievementScripts(ScriptTable& table);
+void addChallengeScripts(ScriptTable& table);
+void addLadderScripts(ScriptTable& table);
+
+// The ids of a friends filter: the Base64 of decimal ids joined by ","; any
+// other id, and everything past kMaxFriendIds, is left out.
+std::vector<std::string> friendIdsOfFilter(std::string_view base64Filter);
 
 // Every group above.
 ScriptTable makeScriptTable();

@@ -36,7 +36,9 @@ Service::Service(Backend backend, std::string key, FormLimits limits, bool legac
 std::optional<Outcome> Service::checkSession(const Script& script, const Form& form) {
     if (script.access == Access::Open) return std::nullopt;
     const std::string* token = form.find(kSessionField);
+    // The challenge scripts name the player "nGID".
     const std::string* gid = form.find("GID");
+    if (!gid) gid = form.find("nGID");
     if (!token) {
         if (legacyClients_) return std::nullopt;
         return failure(403, "no session");

@@ -122,7 +122,7 @@ std::unique_ptr<Store> Store::open(const std::string& path, std::string* error) 
 }
 
 bool Store::createSchema() {
-    if (!db_->exec(kSchema)) return false;
+    if (!db_->exec(kSchema) || !createChallengeSchema()) return false;
     // A database made before sessions were kept: an account that is present
     // counts as logged on.
     Statement::Step step;

@@ -14,7 +14,9 @@ const std::vector<std::string>& allMarkers() {
     static const std::vector<std::string> markers = {
         "GETRECORD_OK", "GETRECORD_EMPTY", "GETRECORD_ERR",  "CREATERECORD", "UPDATERECORD",
         "LOGOUT",       "POSTOSPID",       "POSTUPDATETIME", "POSTSCORE",    "POSTBESTAC",
-        "POSTTRAINING", "GETTRAINING_OK",  "POSTACHIEVE",    "GETACHIEVE_OK"};
+        "POSTTRAINING", "GETTRAINING_OK",  "POSTACHIEVE",    "GETACHIEVE_OK",
+        "POSTCHALLSTART", "POSTCHALLEND", "GETCINFO_OK", "OFFLINEWIN", "GETOTHER_OK", "POSTLDAC", "POSTLDSB",
+        "POSTLDACCHALL", "POSTLDSBCHALL", "POSTLDDONE"};
     return markers;
 }
 
@@ -103,7 +105,7 @@ Answer WebServerTest::signedPost(const std::string& script, Fields fields,
     std::string gid;
     bool ownToken = false;
     for (const auto& [n, v] : fields) {
-        if (n == "GID") gid = v;
+        if (n == "GID" || n == "nGID") gid = v;
         if (n == "session") ownToken = true;
     }
     if (auto it = sessions.find(gid); !ownToken && it != sessions.end()) fields.emplace_back("session", it->second);
