@@ -20,12 +20,10 @@ public:
     // ended unfinished (the roster's message "100").
     void Send2All_Back2ChatRoom_UnfinishedGame() {}
     // Requests of the ranking, challenge, notice and room endpoints.
-    engine::Routine Get_OfflineWin_Data() { co_return; }
     engine::Routine Get_VRoom() { co_return; }
     engine::Routine Get_RmInPlaying() { co_return; }
     engine::Routine Get_Notice() { co_return; }
     engine::Routine Get_Announce() { co_return; }
-    engine::Routine Post_CheckLadderDone() { co_return; }
     engine::Routine Get_Player_Rank(std::string selType, int nValue, std::string selTypeTime) {
         (void)selType, (void)nValue, (void)selTypeTime;
         co_return;
@@ -36,8 +34,6 @@ public:
     }
     // Requests and achievements of the account endpoints.
     engine::Routine Post_sFactr_Info_Update() { co_return; }
-    // The player's challenge wins as the challenged side (the profile tab).
-    engine::Routine Get_OfflineWin() { co_return; }
     // The logon page's Twitter button.
     void TT_Logon() {}
 };

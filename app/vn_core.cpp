@@ -15,6 +15,7 @@
 #include "multiplayer/net_core_work.h"
 #include "platform/text/invariant_number.h"
 #include "platform/text/text_units.h"
+#include "server/challenge_requests.h"
 #include "server/server_client.h"
 #include "server/vn_push_onesignal.h"
 
@@ -52,7 +53,8 @@ vn_core::vn_core(AppConfig config)
       achievements_(std::make_unique<AchievementScreens>(*this)),
       gameControls_(std::make_unique<GameControls>(*this)),
       announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()),
-      challenges_(std::make_unique<ChallengeGames>(*this)) {
+      challenges_(std::make_unique<ChallengeGames>(*this)),
+      challengeRequests_(std::make_unique<ChallengeRequests>(*this)) {
     g_str_Key = config_.requestKey;
     applyConfig();
 }
@@ -183,6 +185,7 @@ void vn_core::Start() {
     ops.addOperation("vn_core.XML_Load_Countries", [this] { XML_Load_Countries(); });
     ops.addOperation("vn_core.btn_return", [this] { btn_return(); });
     challenges_->RegisterOperations(ops);
+    challengeRequests_->RegisterOperations(ops);
 
     auto& time = engine().time();
     // 1. Frame rate and time scale.

@@ -49,6 +49,7 @@ class LocalAddressWatcher;
 class AccountScreens;
 class AchievementScreens;
 class ChallengeGames;
+class ChallengeRequests;
 class GameControls;
 class PendingOperations;
 class ScoreAnnouncer;
@@ -141,6 +142,8 @@ public:
     PendingOperations& pending() const { return *pending_; }
     // The challenge games' replayed opponent and the starts of the four modes.
     ChallengeGames& challenges() const { return *challenges_; }
+    // The challenge and ladder requests (server/challenge_requests.h).
+    ChallengeRequests& challengeRequests() const { return *challengeRequests_; }
 
     const AppConfig& config() const { return config_; }
     void log(std::string_view line);
@@ -286,6 +289,7 @@ private:
     std::unique_ptr<ScoreAnnouncer> announcer_;
     std::unique_ptr<PendingOperations> pending_;
     std::unique_ptr<ChallengeGames> challenges_;
+    std::unique_ptr<ChallengeRequests> challengeRequests_;
 };
 
 // A name longer than `units` UTF-16 units becomes its first `units` units and "~".
