@@ -5,6 +5,7 @@
 #include "app/account/account_screens.h"
 #include "app/achievements/achievement_screens.h"
 #include "app/challenges/challenge_games.h"
+#include "app/challenges/challenge_screens.h"
 #include "app/game_controls.h"
 #include "app/pending_operations.h"
 
@@ -54,7 +55,8 @@ vn_core::vn_core(AppConfig config)
       gameControls_(std::make_unique<GameControls>(*this)),
       announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()),
       challenges_(std::make_unique<ChallengeGames>(*this)),
-      challengeRequests_(std::make_unique<ChallengeRequests>(*this)) {
+      challengeRequests_(std::make_unique<ChallengeRequests>(*this)),
+      challengeScreens_(std::make_unique<ChallengeScreens>(*this)) {
     g_str_Key = config_.requestKey;
     applyConfig();
 }
@@ -157,6 +159,7 @@ void vn_core::Bind(engine::SceneBinder& b) {
 #undef BIND
     account_->Bind(b);
     achievements_->Bind(b);
+    challengeScreens_->Bind(b);
     for (int i = 0; i < 10; ++i) b.bind(pgTraining_btn_level[i], "pgTraining_btn_level_" + std::to_string(i + 1));
     ble_ = engine().component<vn_ble_core>();
     roster_ = engine().component<NetCoreWork>();

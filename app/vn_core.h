@@ -49,6 +49,7 @@ class LocalAddressWatcher;
 class AccountScreens;
 class AchievementScreens;
 class ChallengeGames;
+class ChallengeScreens;
 class ChallengeRequests;
 class GameControls;
 class PendingOperations;
@@ -144,6 +145,8 @@ public:
     ChallengeGames& challenges() const { return *challenges_; }
     // The challenge and ladder requests (server/challenge_requests.h).
     ChallengeRequests& challengeRequests() const { return *challengeRequests_; }
+    // The offline challenge screen's tabs and row taps.
+    ChallengeScreens& challengeScreens() const { return *challengeScreens_; }
 
     const AppConfig& config() const { return config_; }
     void log(std::string_view line);
@@ -290,6 +293,7 @@ private:
     std::unique_ptr<PendingOperations> pending_;
     std::unique_ptr<ChallengeGames> challenges_;
     std::unique_ptr<ChallengeRequests> challengeRequests_;
+    std::unique_ptr<ChallengeScreens> challengeScreens_;
 };
 
 // A name longer than `units` UTF-16 units becomes its first `units` units and "~".

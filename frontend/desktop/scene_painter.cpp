@@ -311,11 +311,11 @@ void ScenePainter::paintWidget(Widget& w, float ox, float oy) {
             fill(box, w.interactable ? (isDefault(b.color) ? kButtonFace : b.color)
                                      : dim(isDefault(b.color) ? kButtonFace : b.color));
         if (!b.label.empty()) {
-            int size = px(std::min(b.rect.h * 0.4f, 36.0f));
+            int size = px(b.fontSize > 0 ? static_cast<float>(b.fontSize) : std::min(b.rect.h * 0.4f, 36.0f));
             int width = texts_.width(b.label, size, true);
             int room = box.w * 9 / 10;
             if (width > room && width > 0) size = std::max(8, size * room / width);
-            Color ink = w.interactable ? Color::white() : Color{0.8f, 0.8f, 0.8f, 0.8f};
+            Color ink = w.interactable ? b.labelColor : Color{0.8f, 0.8f, 0.8f, 0.8f};
             text(b.label, box, size, TextAlign::Center, ink, true, false);
         }
         break;

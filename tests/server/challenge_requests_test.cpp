@@ -46,7 +46,8 @@ TEST_F(ChallengeRequestsTest, OpeningAChallengeSendsTheRecordAndTheLadderPostsGo
     ASSERT_TRUE(t.run(c.challengeRequests().Post_LDAC_AC_ChallengeTo()));
     auto ladder = server.posted("/app_db/vornet/post_ladder_arcade_chall.php");
     ASSERT_EQ(ladder.size(), 1u);
-    EXPECT_EQ(server.seen().back().path, "/app_db/vornet/post_ladder_arcade_chall.php") << "production always";
+    EXPECT_TRUE(server.posted("/dev/Vornet2020/API/php_aws/post_ladder_arcade_chall.php").empty())
+        << "production always";
     EXPECT_EQ(ladder[0], platform::http::encodeForm({{"GID", "a11ce"}, {"Score", "42"}, {"LDAC", "1_3_3@"},
                                                      {"GIDTarget", "b0b"}, {"hash", hash}}));
     EXPECT_EQ(c.g_nLDAC_Score, 42);
