@@ -1,5 +1,7 @@
 #include "server/embedded_peers.h"
 
+#include <algorithm>
+
 #include "engine/commands.h"
 #include "engine/log.h"
 
@@ -26,6 +28,7 @@ std::unique_ptr<EmbeddedPeers> EmbeddedPeers::start(AppConfig& config, engine::L
     o.port = 0;
     o.dbPath = config.embeddedDb.empty() ? ":memory:" : config.embeddedDb;
     o.key = config.requestKey;
+    o.demoPlayers = std::max(0, config.demoPlayers);
     auto peers = std::unique_ptr<EmbeddedPeers>(new EmbeddedPeers());
     peers->impl_->log = &log;
     peers->impl_->web = std::make_unique<webserver::WebServer>(o);

@@ -16,7 +16,8 @@ namespace {
 
 void usage() {
     std::cerr << "usage: hoop-webserver --key K [--port P] [--db FILE] [--seed FILE] [--host H]\n"
-                 "                      [--password-iterations N] [--legacy-clients]\n"
+                 "                      [--password-iterations N] [--legacy-clients] [--demo N]\n"
+                 "  --demo N fills a new database with N named demo opponents.\n"
                  "  --db defaults to :memory: (nothing kept after exit); --port 0 picks a free port.\n"
                  "  --legacy-clients serves requests that carry no session token.\n";
 }
@@ -52,6 +53,13 @@ int main(int argc, char** argv) {
             options.dbPath = v;
         } else if (a == "--key") {
             options.key = v;
+        } else if (a == "--demo") {
+            const auto n = platform::text::parseIntStrict(v);
+            if (!n || *n < 0 || *n > 10000) {
+                std::cerr << "hoop-webserver: bad demo player count " << v << "\n";
+                return 2;
+            }
+            options.demoPlayers = *n;
         } else if (a == "--seed") {
             options.seedFile = v;
         } else if (a == "--host") {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "peers/webserver/demo_players.h"
 #include "peers/webserver/http_listener.h"
 #include "peers/webserver/password_hash.h"
 #include "peers/webserver/service.h"
@@ -44,6 +45,7 @@ bool WebServer::Impl::open(std::string* error) {
         store.reset();
         return false;
     }
+    if (options.demoPlayers > 0) addDemoPlayers(*store, options.demoPlayers, serverSeconds(settings.clock->unixSeconds()));
     Backend backend{*store, *settings.clock, seed, countries, settings.passwordIterations};
     FormLimits limits;
     limits.maxBytes = settings.maxBodyBytes;

@@ -19,6 +19,7 @@ struct Options {
     std::string dbPath = ":memory:";
     std::string key; // the shared request key (the app's default is "vN7hq2Ks9", a setting on both sides)
     std::string seedFile; // optional: tips, announcements, virtual rooms, AI accounts (JSON; see README.md)
+    int demoPlayers = 0;  // named demo opponents added to a new database
 };
 
 class WebServer {

@@ -3,7 +3,10 @@
 // each side sees it from its own end, the won count follows; the opponents
 // list, the friends filter, ladder entries and ladder challenges; and bad
 // input that stores nothing.
+#include <set>
+
 #include "peers/webserver/scripts.h"
+#include "peers/webserver/shot_record.h"
 #include "tests/peers/webserver/web_client.h"
 
 namespace webtest {
@@ -156,6 +159,28 @@ TEST_F(ChallengesTest, LadderEntriesRanksChallengesAgainstRealEntriesAndTheLadde
     EXPECT_EQ(ladderDone(b).num(0, 0), 40);
     EXPECT_EQ(ladderDone(b).num(0, 1), 12);
     EXPECT_EQ(ladder("post_ladder_arcade.php", a, 0, "").status, 400) << "a score of 0 is no entry";
+}
+
+TEST_F(ChallengesTest, DemoPlayersFillANewDatabaseOnceWithRecordsToReplay) {
+    server.reset();
+    const auto db = std::make_shared<TempFolder>();
+    options.dbPath = (*db / "web.db").string();
+    options.demoPlayers = 12;
+    startServer();
+    const std::string me = registerPlayer("newcomer");
+    Answer list = others(me);
+    ASSERT_EQ(list.records.size(), 12u) << list.body;
+    std::set<std::string> names;
+    for (size_t i = 0; i < list.records.size(); ++i) {
+        names.insert(list.at(i, 6));
+        EXPECT_GT(list.num(i, 4), 50) << list.at(i, 6);
+        EXPECT_EQ(webserver::shotRecordScore(list.at(i, 5)), list.num(i, 4)) << "the record gives the score";
+    }
+    EXPECT_EQ(names.size(), 12u);
+    EXPECT_FALSE(appAcceptsLogin(login("Aiko", "demo-player"))) << "demo players cannot log on";
+    server.reset();
+    startServer();
+    EXPECT_EQ(others(me).records.size(), 12u) << "a second start adds none";
 }
 
 } // namespace
