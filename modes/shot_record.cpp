@@ -45,7 +45,9 @@ int ParseShotRecord(std::string_view record, std::vector<cls_BestACProcess>& out
         auto stage = platform::text::parseIntStrict(a);
         auto time = platform::text::parseFloatInvariant(b);
         auto points = platform::text::parseIntStrict(c);
-        if (!stage || !time || !points) continue;
+        // A basket is worth 1 to 3 in every game; any other value would only
+        // let a hostile record overflow the opponent's score.
+        if (!stage || !time || !points || *stage < 0 || *points < 1 || *points > 3) continue;
         out.push_back({*stage, *time, *points, false});
     }
     return static_cast<int>(out.size());

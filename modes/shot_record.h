@@ -24,8 +24,9 @@ void AppendShotEntry(std::string& record, int stage, float time, int points);
 
 // Replaces `out` with the entries of `record`. Without any "@" the list stays
 // empty. Pieces between "@" without "_", with fewer than three "_"-parts or
-// with a part that does not read as its number are skipped; parts beyond the
-// third are ignored. Returns the number of entries read.
+// with a part that does not read as its number (a stage below 0, points
+// other than 1 to 3) are skipped; parts beyond the third are ignored.
+// Returns the number of entries read.
 int ParseShotRecord(std::string_view record, std::vector<cls_BestACProcess>& out);
 
 // What one replay frame added to the opponent.

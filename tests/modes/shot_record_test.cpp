@@ -56,8 +56,9 @@ TEST(ShotRecord, MalformedPiecesAreSkippedAndTheRestIsUsed) {
         {"@@@", 0},
         {"1_1e400_2@1_nan_2@1_inf_2@", 0},
         {"99999999999_1_2@", 0},            // stage beyond 32 bits
+        {"1_1_1433333331@1_2_0@-1_2_2@1_2_3@", 1}, // points other than 1 to 3, a negative stage
         {"1_2_3@tail without at", 1},      // text after the last "@" is a piece like any
-        {"1_2_3@4_5_6", 2},
+        {"1_2_3@4_5_2", 2},
     };
     for (const auto& c : cases) {
         std::vector<cls_BestACProcess> out{{9, 9, 9, true}};
