@@ -36,6 +36,7 @@ bool loadAppConfig(const std::filesystem::path& file, AppConfig& c, std::string*
     read(j, "serverBaseProd", c.serverBaseProd, problems);
     read(j, "serverBaseDev", c.serverBaseDev, problems);
     read(j, "embeddedDb", c.embeddedDb, problems);
+    read(j, "demoPlayers", c.demoPlayers, problems);
     read(j, "workMode", c.workMode, problems);
     read(j, "requestKey", c.requestKey, problems);
     read(j, "makerUrl", c.makerUrl, problems);

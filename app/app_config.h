@@ -13,6 +13,9 @@ struct AppConfig {
     std::string serverBaseDev = "";
     // Database of the in-process stand-in: a file, or ":memory:" when empty.
     std::string embeddedDb = "";
+    // Named demo opponents the in-process stand-in adds to a new database;
+    // -1: the front end's default (0 headless, 12 with the desktop window).
+    int demoPlayers = -1;
     std::string workMode = "Prod";
     // Shared request key mixed into every request hash (9 ASCII characters).
     std::string requestKey = "vN7hq2Ks9";

@@ -4,6 +4,7 @@
 // buttons.
 #include "app/account/account_screens.h"
 #include "app/achievements/achievement_screens.h"
+#include "app/challenges/challenge_screens.h"
 #include "app/game_controls.h"
 #include "app/nav/screen_table.h"
 #include "app/pending_operations.h"
@@ -218,6 +219,7 @@ void vn_core::RegisterHandlers(engine::Handlers& h) {
     on("onClick_pgAbout_Web", &vn_core::onClick_pgAbout_Web);
     account_->RegisterHandlers(h);
     achievements_->RegisterHandlers(h);
+    challengeScreens_->RegisterHandlers(h);
     gameControls_->RegisterHandlers(h);
     rankingScreens_->RegisterHandlers(h);
     otpLogon_->RegisterHandlers(h);

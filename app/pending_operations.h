@@ -20,22 +20,9 @@ public:
     // Stop from the pause panel during a room match: tell the room the game
     // ended unfinished (the roster's message "100").
     void Send2All_Back2ChatRoom_UnfinishedGame() {}
-    // Requests of the ranking, challenge, notice and room endpoints.
-    engine::Routine Get_OfflineWin_Data() { co_return; }
+    // Requests of the room endpoints.
     engine::Routine Get_VRoom() { co_return; }
     engine::Routine Get_RmInPlaying() { co_return; }
-    engine::Routine Post_CheckLadderDone() { co_return; }
-    // The player's challenge wins as the challenged side (the profile tab).
-    engine::Routine Get_OfflineWin() { co_return; }
     // The logon page's Twitter button.
     void TT_Logon() {}
-    // The download of a ranking row's picture from its sImgURL (the picture
-    // requests); until it lands the row keeps the default picture.
-    void IE_DownloadTexture(clsDat_Rank& row) { (void)row; }
-    // The challenge modes: a shot record into the replay list, and the starts
-    // of the ladder arcade (300) and ladder single-ball (500) challenges.
-    // The ladder standings' challenge button calls them by these names.
-    void BestACProcess_Set(const std::string& sSource) { (void)sSource; }
-    void PlayInit_Ladder_Challenge_Offline(const Picture& spr_Target) { (void)spr_Target; }
-    void PlayInit_Ladder_SB_Chall_Offline(const Picture& spr_Target) { (void)spr_Target; }
 };

@@ -6,6 +6,7 @@
 
 #include "engine/resources.h"
 #include "engine/routine.h"
+#include "modes/shot_record.h"
 
 namespace engine {
 class Button;
@@ -52,13 +53,6 @@ struct cls_AchieveSource {
 
 struct cls_AchieveDone {
     int nType0 = 0, nType1 = 0, nPass = 0;
-};
-
-struct cls_BestACProcess {
-    int nStage = 0;
-    float fTime = 0;
-    int nScore = 0;
-    bool bDone = false;
 };
 
 struct cls_RoomInPlaying {

@@ -4,6 +4,8 @@
 
 #include "app/account/account_screens.h"
 #include "app/achievements/achievement_screens.h"
+#include "app/challenges/challenge_games.h"
+#include "app/challenges/challenge_screens.h"
 #include "app/game_controls.h"
 #include "app/pending_operations.h"
 #include "app/rankings/ranking_screens.h"
@@ -19,6 +21,7 @@
 #include "platform/text/invariant_number.h"
 #include "platform/text/text_units.h"
 #include "server/otp_logon.h"
+#include "server/challenge_requests.h"
 #include "server/server_client.h"
 #include "server/vn_push_onesignal.h"
 
@@ -60,7 +63,11 @@ vn_core::vn_core(AppConfig config)
       otpLogon_(std::make_unique<OtpLogon>(*this)),
       notices_(std::make_unique<NoticeRequests>(*this)), tipsScreens_(std::make_unique<TipsScreens>(*this)),
 
-      pictures_(std::make_unique<PictureTransfers>(*this)) {
+      pictures_(std::make_unique<PictureTransfers>(*this)),
+
+      challenges_(std::make_unique<ChallengeGames>(*this)),
+      challengeRequests_(std::make_unique<ChallengeRequests>(*this)),
+      challengeScreens_(std::make_unique<ChallengeScreens>(*this)) {
     g_str_Key = config_.requestKey;
     applyConfig();
 }
@@ -165,6 +172,7 @@ void vn_core::Bind(engine::SceneBinder& b) {
     achievements_->Bind(b);
     rankingScreens_->Bind(b);
     otpLogon_->Bind(b);
+    challengeScreens_->Bind(b);
     for (int i = 0; i < 10; ++i) b.bind(pgTraining_btn_level[i], "pgTraining_btn_level_" + std::to_string(i + 1));
     ble_ = engine().component<vn_ble_core>();
     roster_ = engine().component<NetCoreWork>();
@@ -192,6 +200,8 @@ void vn_core::Start() {
     ops.addOperation("vn_core.Reset_Value", [this] { Reset_Value(); });
     ops.addOperation("vn_core.XML_Load_Countries", [this] { XML_Load_Countries(); });
     ops.addOperation("vn_core.btn_return", [this] { btn_return(); });
+    challenges_->RegisterOperations(ops);
+    challengeRequests_->RegisterOperations(ops);
 
     auto& time = engine().time();
     // 1. Frame rate and time scale.

@@ -48,6 +48,9 @@ class HttpClient;
 class LocalAddressWatcher;
 class AccountScreens;
 class AchievementScreens;
+class ChallengeGames;
+class ChallengeScreens;
+class ChallengeRequests;
 class GameControls;
 class OtpLogon;
 class NoticeRequests;
@@ -153,6 +156,12 @@ public:
     OtpLogon& otpLogon() const { return *otpLogon_; }
     // Profile pictures: the own picture's download, row pictures, uploads.
     PictureTransfers& pictures() const { return *pictures_; }
+    // The challenge games' replayed opponent and the starts of the four modes.
+    ChallengeGames& challenges() const { return *challenges_; }
+    // The challenge and ladder requests (server/challenge_requests.h).
+    ChallengeRequests& challengeRequests() const { return *challengeRequests_; }
+    // The offline challenge screen's tabs and row taps.
+    ChallengeScreens& challengeScreens() const { return *challengeScreens_; }
 
     const AppConfig& config() const { return config_; }
     void log(std::string_view line);
@@ -302,6 +311,9 @@ private:
     std::unique_ptr<NoticeRequests> notices_;
     std::unique_ptr<TipsScreens> tipsScreens_;
     std::unique_ptr<PictureTransfers> pictures_;
+    std::unique_ptr<ChallengeGames> challenges_;
+    std::unique_ptr<ChallengeRequests> challengeRequests_;
+    std::unique_ptr<ChallengeScreens> challengeScreens_;
 };
 
 // A name longer than `units` UTF-16 units becomes its first `units` units and "~".

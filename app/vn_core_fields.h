@@ -55,9 +55,12 @@
     X(int, g_n_Combo_Shot, 0)              \
     X(int, g_n_AI_Score, 0)                \
     X(int, g_n_Multi_Other_High_Score, 0)
+// The ladder scores are the account's: reset with it (a new account on the
+// device would otherwise inherit the last player's ladder state).
+#define VN_CORE_LADDER_RESET(X) \
+    X(int, g_nLDAC_Score, 0)    \
+    X(int, g_nLDSB_Score, 0)
 #define VN_CORE_SCORES_KEPT(X) \
-    X(int, g_nLDAC_Score, 0)   \
-    X(int, g_nLDSB_Score, 0)   \
     X(int, g_n_LD_Score, 0)    \
     X(int, g_n_Score_Cur_vPlayer, 0)
 
@@ -162,6 +165,7 @@
     VN_CORE_IDENTITY_RESET(X)    \
     VN_CORE_SETTINGS(X)          \
     VN_CORE_SCORES_RESET(X)      \
+    VN_CORE_LADDER_RESET(X)      \
     VN_CORE_SCORES_KEPT(X)       \
     VN_CORE_TIMING_RESET(X)      \
     VN_CORE_TIMING_KEPT(X)       \
@@ -179,6 +183,7 @@
     VN_CORE_NAV_RESET(X)         \
     VN_CORE_IDENTITY_RESET(X)    \
     VN_CORE_SCORES_RESET(X)      \
+    VN_CORE_LADDER_RESET(X)      \
     VN_CORE_TIMING_RESET(X)      \
     VN_CORE_ANNOUNCER(X)         \
     VN_CORE_ACHIEVEMENTS(X)      \

@@ -15,6 +15,7 @@
 #include "server/qel_fb_work.h"
 #include "server/qel_tt_work.h"
 #include "server/otp_logon.h"
+#include "server/challenge_requests.h"
 #include "server/server_client.h"
 #include "server/vn_push_onesignal.h"
 
@@ -174,7 +175,7 @@ void vn_core::Period_Update() {
     g_f_Time2PeriodUpdate += deltaTime;
     if (g_f_Time2PeriodUpdate > 5) {
         engine().StartCoroutine(server().Post_UpdateTime());
-        if (!shown(gobj_panel_achievement)) engine().StartCoroutine(pending().Get_OfflineWin_Data());
+        if (!shown(gobj_panel_achievement)) engine().StartCoroutine(challengeRequests().Get_OfflineWin_Data());
         if (shown(gobj_panel_mp_joinroom_roomlist)) engine().StartCoroutine(pending().Get_VRoom());
         g_f_Time2PeriodUpdate = 0;
     }
@@ -194,7 +195,7 @@ void vn_core::Period_Update() {
 
 void vn_core::TempKeyInput() {
     auto& s = engine().services();
-    if (s.GetKeyDown("Y")) engine().StartCoroutine(pending().Post_CheckLadderDone());
+    if (s.GetKeyDown("Y")) engine().StartCoroutine(challengeRequests().Post_CheckLadderDone());
     if (s.GetKeyDown("G"))
         engine().StartCoroutine(server().Get_Player_Rank("AC_High", g_n_Score_Highest_A, "AC_HighTime"));
     if (s.GetKeyDown("P")) g_n_VRoomAllow = 15;

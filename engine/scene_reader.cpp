@@ -186,6 +186,7 @@ struct SceneReader {
             auto& b = static_cast<Button&>(*w);
             field("label", b.label);
             field("sprite", b.sprite);
+            field("fontSize", b.fontSize);
             break;
         }
         case WidgetKind::InputField: {

@@ -99,6 +99,8 @@ std::unique_ptr<Widget> Button::cloneSelf() const {
     auto w = std::make_unique<Button>(name());
     w->label = label;
     w->sprite = sprite;
+    w->fontSize = fontSize;
+    w->labelColor = labelColor;
     return w;
 }
 std::unique_ptr<Widget> InputField::cloneSelf() const {

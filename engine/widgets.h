@@ -124,6 +124,8 @@ public:
     explicit Button(std::string name) : Widget(WidgetKind::Button, std::move(name)) {}
     std::string label;   // text drawn on the button
     std::string sprite;  // picture of the button face
+    int fontSize = 0;    // the label's size; 0 fits it to the button
+    Color labelColor = Color::white();
 
 protected:
     std::unique_ptr<Widget> cloneSelf() const override;

@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
         opt.config.embeddedDb = *cl->db;
     else if (opt.config.embeddedDb.empty() && !cl->headless)
         opt.config.embeddedDb = (opt.config.dataDir / "webserver.db").string();
+    if (opt.config.demoPlayers < 0) opt.config.demoPlayers = cl->headless ? 0 : 12;
     opt.resourceDir = cl->resourceDir;
     opt.seed = cl->seedGiven ? cl->seed : std::random_device{}();
     opt.logToStderr = cl->logToStderr;

@@ -8,6 +8,7 @@
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
 #include "modes/game_rules.h"
+#include "modes/shot_record.h"
 #include "modes/show_widget.h"
 #include "modes/vn_mode_singleplayer.h"
 #include "platform/text/invariant_number.h"
@@ -95,8 +96,7 @@ void ArcadeMode::shots() {
         const int p = ArcadeShotPoints(t, T);
         const int points = p * c.g_nScoreMultiple;
         c.g_n_Score_Cur += points;
-        c.g_str_BestACProcess += std::to_string(c.g_n_ArcadeStage) + "_" + platform::text::formatFloat7(t) +
-                                 "_" + std::to_string(p) + "@";
+        AppendShotEntry(c.g_str_BestACProcess, c.g_n_ArcadeStage, t, p);
         sp_.PlayVoice_Score(c.g_n_Score_Cur, T - t);
         if (AddToScoreWindow(c.g_f_ach_acarde_5s, c.g_n_ach_acarde_5s_Score, points, 5.0f, 11))
             sp_.achieve(14, 0);

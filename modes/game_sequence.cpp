@@ -27,10 +27,10 @@ void vn_mode_singleplayer::runSteps(PlayMode& mode) {
     switch (step) {
     case kPrepare: mode.prepare(); break;
     case kReady:
-        if (waited(1.5f)) afterReady(mode.secondReady());
+        if (waited(mode.readyWait())) afterReady(mode.secondReady());
         break;
     case kSecondReady:
-        if (waited(1.5f)) toCountDown();
+        if (waited(mode.secondReadyWait())) toCountDown();
         break;
     case kStartPlay: mode.startPlay(); break;
     case kPlay: mode.play(); break;

@@ -18,6 +18,9 @@ public:
 
     // After "READY", the "get ready" call and 1.5 s more (step kSecondReady).
     virtual bool secondReady() const = 0;
+    // How long "READY" stands (step kReady), and the step after the call.
+    virtual float readyWait() const { return 1.5f; }
+    virtual float secondReadyWait() const { return 1.5f; }
     // The hoop's time display when play begins.
     virtual int hoopTimeAtPlay() const = 0;
 

@@ -98,7 +98,8 @@ void SingleBallMode::basket() {
     sp_.ble_->g_b_Shot1_Hit = sp_.ble_->g_b_Shot2_Hit = false;
     c.g_nBattleTimeLastSec = -1;
     ++c.g_n_Score_Cur;
-    std::string entry = "0_" + platform::text::formatFloat7(c.g_f_Time_LDSB) + "_1@";
+    std::string entry;
+    modes::AppendShotEntry(entry, 0, c.g_f_Time_LDSB, 1);
     c.g_str_BestACProcess += entry;
     sp_.engine().log().line(entry);
     sp_.hoopScore2(c.g_n_Score_Cur);

@@ -44,6 +44,8 @@ void vn_mode_singleplayer::setUpScreen(const std::string& id) {
         setUpSingleBallResults(id == "3.20.1.1", true);
     else if (id == "3.0.2" || id == "3.0.2.0" || id == "3.0.2.0.0")
         setUpTraining(id);
+    else if (startsWith(id, "3.2.") || startsWith(id, "3.20.2."))
+        setUpChallenge(id);
 }
 
 // The player's current picture, as the picture-rank panel shows it.

@@ -15,6 +15,7 @@
 
 #include "engine/component.h"
 #include "modes/arcade_mode.h"
+#include "modes/challenge_modes.h"
 #include "modes/single_ball_mode.h"
 #include "modes/training_mode.h"
 
@@ -54,10 +55,10 @@ public:
     void Mode_Arcade_CountDown();
     void Mode_SingleBall_CountDown();
     void Mode_Training_CountDown();
-    // The challenge modes' routines; they do nothing until those modes are built.
-    void Mode_Offline_ChallengeTo_CountDown() {}
-    void Mode_Challenge_Offline_CountDown() {}
-    void Mode_ladder_singleball_challTo_CountDown() {}
+    // The challenge modes' routines: 30, 3 and 300, 500 (modes/challenge_modes.cpp).
+    void Mode_Offline_ChallengeTo_CountDown();
+    void Mode_Challenge_Offline_CountDown();
+    void Mode_ladder_singleball_challTo_CountDown();
     void TempKeyInput();
 
     // ---- starting games ----
@@ -149,6 +150,9 @@ private:
     friend class ArcadeMode;
     friend class SingleBallMode;
     friend class TrainingMode;
+    friend class ChallengeToMode;
+    friend class OfflineChallengeMode;
+    friend class LadderSingleBallChallengeMode;
     void runSteps(PlayMode& mode);
     void nextStage(); // 280: arcade's passed stage starts over from step 0
     // Start buttons: the fields every game starts from, and the hoop's
@@ -193,6 +197,7 @@ private:
     void setUpSingleBallGame(bool ladder);
     void setUpSingleBallResults(bool ladder, bool withAchievements);
     void setUpTraining(const std::string& id);
+    void setUpChallenge(const std::string& id);
     void gameTitle(const char* title, const char* ladderTitle, bool ladder);
     void titleWithRanking(const char* title);
     void showLocalScores(bool on);
@@ -230,4 +235,7 @@ private:
     ArcadeMode arcade_{*this};
     SingleBallMode singleBall_{*this};
     TrainingMode training_{*this};
+    ChallengeToMode challengeTo_{*this};
+    OfflineChallengeMode offlineChallenge_{*this};
+    LadderSingleBallChallengeMode ladderSingleBallChallenge_{*this};
 };

@@ -1,5 +1,7 @@
 #include "server/embedded_peers.h"
 
+#include <algorithm>
+
 #include "engine/commands.h"
 #include "engine/log.h"
 
@@ -84,6 +86,7 @@ void EmbeddedPeers::Impl::startWebServer(AppConfig& config, const std::string& o
     o.port = 0;
     o.dbPath = config.embeddedDb.empty() ? ":memory:" : config.embeddedDb;
     o.key = config.requestKey;
+    o.demoPlayers = std::max(0, config.demoPlayers);
     o.otpCheckBase = otpCheckBase;
     o.otpCheckSecret = checkSecret;
     web = std::make_unique<webserver::WebServer>(o);

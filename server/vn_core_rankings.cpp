@@ -6,6 +6,7 @@
 #include "app/rankings/rank_rules.h"
 #include "server/qel_fb_work.h"
 #include "server/qel_tt_work.h"
+#include "server/picture_transfers.h"
 #include "server/server_calls.h"
 
 using namespace server_calls;
@@ -31,15 +32,10 @@ std::string facebookFilter() { return rankings::friendsFilter("FB", {}); }
 } // namespace
 
 void ServerClient::StartRankPictures() {
-    for (auto& row : core_.g_lis_DatRank) {
-        const auto pic = rankings::rankRowPicture(ProductionBase(), row.sID, row.sFBID, row.sTTID, row.sName,
-                                                  row.nImagePicked);
-        if (pic.kind == rankings::RowPicture::Kind::Download) {
-            row.sImgURL = pic.url;
-            core_.pending().IE_DownloadTexture(row);
-        }
-        // Default and none: the row shows the default picture (stage 0).
-    }
+    // The ranking-row rule of the picture transfers: a download, or the
+    // default picture.
+    for (std::size_t i = 0; i < core_.g_lis_DatRank.size(); ++i)
+        core_.pictures().ApplyRankingRowRule(core_.g_lis_DatRank, i);
 }
 
 engine::Routine ServerClient::Get_Rank(std::string selType, std::string selTypeTime, std::string strRegion) {

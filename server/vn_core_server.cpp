@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "app/pending_operations.h"
+#include "server/challenge_requests.h"
 #include "app/vn_core.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
@@ -121,15 +122,22 @@ void ServerClient::Send2Server() {
          [](ServerClient& c, const clsDat_SData& s) {
              return c.Get_Player_Rank(s.sTex0, s.nV0, s.sTex1);
          }},
-        {"Post_Offline_Start", nullptr},
-        {"Post_Offline_End", nullptr},
-        {"Get_Challenge_Info", nullptr},
-        {"Post_LDAC_AC", nullptr},
-        {"Post_LDSB_AC", nullptr},
-        {"Post_LDAC_AC_ChallengeTo", nullptr},
-        {"Post_LDSB_ChallengeTo", nullptr},
+        {"Post_Offline_Start",
+         [](ServerClient& c, const clsDat_SData&) { return c.core().challengeRequests().Post_Offline_Start(); }},
+        {"Post_Offline_End",
+         [](ServerClient& c, const clsDat_SData& s) {
+             return c.core().challengeRequests().Post_Offline_End(s.sTex0, s.nV0);
+         }},
+        {"Get_Challenge_Info",
+         [](ServerClient& c, const clsDat_SData&) { return c.core().challengeRequests().Get_Challenge_Info(); }},
+        {"Post_LDAC_AC", [](ServerClient& c, const clsDat_SData&) { return c.core().challengeRequests().Post_LDAC_AC(); }},
+        {"Post_LDSB_AC", [](ServerClient& c, const clsDat_SData&) { return c.core().challengeRequests().Post_LDSB_AC(); }},
+        {"Post_LDAC_AC_ChallengeTo",
+         [](ServerClient& c, const clsDat_SData&) { return c.core().challengeRequests().Post_LDAC_AC_ChallengeTo(); }},
+        {"Post_LDSB_ChallengeTo",
+         [](ServerClient& c, const clsDat_SData&) { return c.core().challengeRequests().Post_LDSB_ChallengeTo(); }},
         {"Post_CheckLadderDone",
-         [](ServerClient& c, const clsDat_SData&) { return c.core().pending().Post_CheckLadderDone(); }},
+         [](ServerClient& c, const clsDat_SData&) { return c.core().challengeRequests().Post_CheckLadderDone(); }},
         {"Get_Notice", [](ServerClient& c, const clsDat_SData&) { return c.core().notices().Get_Notice(); }},
         {"Get_Announce", [](ServerClient& c, const clsDat_SData&) { return c.core().notices().Get_Announce(); }},
         {"Post_Msg2Other",

@@ -7,6 +7,7 @@
 #include "app/vn_core.h"
 #include "engine/engine.h"
 #include "platform/text/invariant_number.h"
+#include "server/challenge_requests.h"
 #include "server/server_client.h"
 
 namespace {
@@ -53,7 +54,7 @@ void AchievementScreens::ShowAchievementListTab() { showProfileWidgets(*this, fa
 
 void AchievementScreens::onClick_pgAch_SelProfile() {
     showProfileWidgets(*this, true);
-    core_.engine().StartCoroutine(core_.pending().Get_OfflineWin());
+    core_.engine().StartCoroutine(core_.challengeRequests().Get_OfflineWin());
     ACH_Profile_Update();
     core_.account().ShowOwnPicture(pgAch_img_ProfilePic);
 }

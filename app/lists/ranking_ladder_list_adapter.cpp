@@ -1,5 +1,7 @@
 #include "app/lists/ranking_ladder_list_adapter.h"
 
+#include "app/challenges/challenge_games.h"
+
 #include "app/lists/rank_row_binding.h"
 #include "app/pending_operations.h"
 #include "app/vn_core.h"
@@ -13,12 +15,6 @@ void RankingLadderListAdapter::Bind(engine::SceneBinder& b) {
     core_ = engine().component<vn_core>();
     if (!core_) b.fail("the scene has no vn_core for the ladder list");
     if (list_) list_->SetBinder([this](engine::Widget& row, int index) { BindRow(row, index); });
-}
-
-void RankingLadderListAdapter::RegisterHandlers(engine::Handlers& h) {
-    h.add("OnAddRemoveClickedOnChild", [this](const engine::Event& ev) {
-        if (ev.sender) OnAddRemoveClickedOnChild(*ev.sender, ev.row);
-    });
 }
 
 void RankingLadderListAdapter::FixedUpdate() {
@@ -57,9 +53,9 @@ void RankingLadderListAdapter::OnAddRemoveClickedOnChild(engine::Widget& button,
     core_->g_str_OfflineChallenge_B_Name = row.sName;
     core_->g_str_OfflineChallenge_B_GID = row.sID;
     core_->g_spr_OfflineChallenge_B_Sprite = row.spr_pic;
-    core_->pending().BestACProcess_Set(row.sRef0);
+    core_->challenges().BestACProcess_Set(row.sRef0);
     if (modeDropdown_->value != 0)
-        core_->pending().PlayInit_Ladder_SB_Chall_Offline(row.spr_pic);
+        core_->challenges().PlayInit_Ladder_SB_Chall_Offline(row.spr_pic);
     else
-        core_->pending().PlayInit_Ladder_Challenge_Offline(row.spr_pic);
+        core_->challenges().PlayInit_Ladder_Challenge_Offline(row.spr_pic);
 }

@@ -23,7 +23,6 @@ class RankingLadderListAdapter : public engine::Component {
 public:
     std::string_view typeName() const override { return "RankingLadderListAdapter"; }
     void Bind(engine::SceneBinder& b) override;
-    void RegisterHandlers(engine::Handlers& h) override;
     void FixedUpdate() override;
     void ResetInstanceState() override {
         upkeep_ = {};

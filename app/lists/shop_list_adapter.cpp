@@ -11,10 +11,6 @@ void ShopListAdapter::Bind(engine::SceneBinder& b) {
     if (list_) list_->SetBinder([this](engine::Widget& row, int index) { BindRow(row, index); });
 }
 
-void ShopListAdapter::RegisterHandlers(engine::Handlers& h) {
-    h.add("OnAddRemoveClickedOnChild", [this](const engine::Event& e) { OnAddRemoveClickedOnChild(e.row); });
-}
-
 void ShopListAdapter::FixedUpdate() {
     if (!list_ || !core_ || !list_->shown()) return;
     const int n = static_cast<int>(core_->g_lis_Shop.size());

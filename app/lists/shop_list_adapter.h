@@ -15,7 +15,7 @@ class ShopListAdapter : public engine::Component {
 public:
     std::string_view typeName() const override { return "ShopListAdapter"; }
     void Bind(engine::SceneBinder& b) override;
-    void RegisterHandlers(engine::Handlers& h) override;
+    engine::ListView* list() const { return list_; }
     void FixedUpdate() override;
 
     void BindRow(engine::Widget& row, int index) const;

@@ -48,19 +48,6 @@ void lastOnlineInto(std::int64_t serverNow, std::int64_t lastOnline, std::string
     out.assign(buf);
 }
 
-RowPicture rankRowPicture(const std::string& productionBase, const std::string& sID, const std::string& sFBID,
-                          const std::string& sTTID, const std::string& sName, int nImagePicked) {
-    const size_t fb = platform::text::unitLength(sFBID);
-    const size_t tt = platform::text::unitLength(sTTID);
-    if (fb <= 2 && tt <= 2) {
-        if (nImagePicked == 0) return {RowPicture::Kind::Default, {}};
-        return {RowPicture::Kind::Download, productionBase + "app_db/vornet/userphoto/" + sID + "ss.png"};
-    }
-    if (fb >= 4) return {RowPicture::Kind::Download, "https://graph.facebook.com/" + sFBID + "/picture?type=square"};
-    if (tt >= 4) return {RowPicture::Kind::Download, "https://twitter.com/" + sName + "/profile_image?size=normal"};
-    return {};
-}
-
 bool ladderChallengeShown(int index, bool ownId, int& ownRow) {
     if (ownId) {
         ownRow = index;

@@ -34,14 +34,6 @@ std::string ownRankText(int rank);
 // which the server sends for rows that carry none (ladder rows).
 void lastOnlineInto(std::int64_t serverNow, std::int64_t lastOnline, std::string& out);
 
-// Where a ranking or ladder row's picture comes from.
-struct RowPicture {
-    enum class Kind { None, Default, Download } kind = Kind::None;
-    std::string url;
-};
-RowPicture rankRowPicture(const std::string& productionBase, const std::string& sID, const std::string& sFBID,
-                          const std::string& sTTID, const std::string& sName, int nImagePicked);
-
 // The ladder list's own-row rule, for one row bound at `index`: whether its
 // challenge button shows: only above the player's own row. `ownRow` is the
 // index of the player's own row (kNoOwnRow when none is known); a row with

@@ -367,7 +367,8 @@ void ScenePainter::paintAll() {
 
 int ScenePainter::labelSize(const engine::Button& b) const {
     const float s = layout_->scale;
-    int size = std::max(1, static_cast<int>(std::lround(std::min(b.rect.h * 0.4f, 36.0f) * s)));
+    const float wanted = b.fontSize > 0 ? static_cast<float>(b.fontSize) : std::min(b.rect.h * 0.4f, 36.0f);
+    int size = std::max(1, static_cast<int>(std::lround(wanted * s)));
     const int width = texts_.width(b.label, size, true);
     const int room = std::max(1, static_cast<int>(std::lround(b.rect.w * s))) * 9 / 10;
     if (width > room && width > 0) size = std::max(8, size * room / width);
@@ -439,7 +440,10 @@ void ScenePainter::paintWidget(Widget& w, float ox, float oy) {
             const Color faceSeen =
                 times(tex.texture ? tex.average : Color::white(),
                       tex.texture ? face : (isDefault(b.color) ? kButtonFace : b.color));
-            Color ink = w.interactable ? labelInk(faceSeen) : Color{0.8f, 0.8f, 0.8f, 0.8f};
+            // A label colour the scene sets is kept; the default white becomes
+            // dark where white would not read on the face.
+            const Color wanted = b.labelColor == Color::white() ? labelInk(faceSeen) : b.labelColor;
+            Color ink = w.interactable ? wanted : Color{0.8f, 0.8f, 0.8f, 0.8f};
             text(b.label, box, size, TextAlign::Center, ink, true, false);
         }
         break;

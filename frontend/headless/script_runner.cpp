@@ -172,12 +172,31 @@ std::string widgetText(Widget& w) {
     }
 }
 
+// A list view by its widget name, null when there is none of that kind.
+engine::ListView* findList(engine::Scene& scene, std::string_view name) {
+    Widget* w = scene.find(std::string(name));
+    return w && w->kind() == WidgetKind::ListView ? static_cast<engine::ListView*>(w) : nullptr;
+}
+
+// The text a row child shows for `rows`: a text's text, a button's label,
+// an image's picture name; nullopt for other kinds.
+std::optional<std::string> rowChildText(Widget& w) {
+    switch (w.kind()) {
+    case WidgetKind::Text:
+    case WidgetKind::Button: return widgetText(w);
+    case WidgetKind::Image: return widgetPicture(w);
+    default: return std::nullopt;
+    }
+}
+
 }  // namespace
 
 const char* helpText() {
     return "frames N                      run N frames\n"
            "wait S                        run frames until S more seconds of app time have passed\n"
            "press NAME [ROW]              press a button by widget or handler name; ROW picks a list row\n"
+           "press LIST.CHILD ROW          press the button CHILD of row ROW of the list LIST\n"
+           "rows LIST                     prints LIST.count=N and LIST[i].CHILD=\"TEXT\" for every row\n"
            "type NAME TEXT                set an input field (TEXT is the rest of the line)\n"
            "choose NAME INDEX             set a dropdown; its change handler runs\n"
            "toggle NAME on|off            set a toggle; its change handler runs\n"
@@ -309,6 +328,56 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
         while (engine::secondsBetween(start, eng.clock().now()) + 1e-9 < *s && !eng.services().quitRequested() &&
                !stopped())
             runFrames(1);
+        return Status::Ok;
+    }
+    if (cmd == "rows") {
+        if (argc != 1) return malformed("rows LIST");
+        engine::ListView* list = findList(eng.scene(), words[1]);
+        if (!list) return fail(Status::Malformed, n, "no list \"" + words[1] + "\"");
+        out_ << words[1] << ".count=" << list->count() << "\n";
+        // Walking the rows brings each into view; the list's scroll comes back after.
+        float scroll = list->scrollOffset();
+        for (int i = 0; i < list->count(); ++i) {
+            Widget* r = list->RowFor(i);
+            if (!r) continue;
+            std::string prefix = words[1] + "[" + std::to_string(i) + "].";
+            r->visit([&](Widget& c) {
+                if (&c == r) return;
+                auto text = rowChildText(c);
+                if (!text) return;
+                out_ << prefix << c.name() << "=\"" << oneLine(*text) << "\"\n";
+                // Hidden within its row (the list itself may be off screen).
+                bool hidden = false;
+                for (Widget* a = &c; a && a != r; a = a->parent()) hidden = hidden || !a->activeSelf();
+                if (hidden) out_ << prefix << c.name() << ".shown=false\n";
+            });
+        }
+        list->SetScrollOffset(scroll);
+        return Status::Ok;
+    }
+    if (cmd == "press" && argc == 2 && words[1].find('.') != std::string::npos &&
+        findList(eng.scene(), std::string_view(words[1]).substr(0, words[1].find('.')))) {
+        // press LIST.CHILD ROW: that child of that list's row.
+        const char* usage = "press LIST.CHILD ROW";
+        auto dot = words[1].find('.');
+        std::string listName = words[1].substr(0, dot), childName = words[1].substr(dot + 1);
+        auto r = platform::text::parseIntStrict(words[2]);
+        if (!r || *r < 0 || childName.empty()) return malformed(usage);
+        engine::ListView* list = findList(eng.scene(), listName);
+        Widget* row = list->RowFor(*r);
+        if (!row)
+            return fail(Status::Malformed, n,
+                        "list \"" + listName + "\" has no row " + std::to_string(*r) + " (it has " +
+                            std::to_string(list->count()) + ")");
+        Widget* w = row->child(childName);
+        if (!w) return fail(Status::Malformed, n, "row " + std::to_string(*r) + " of \"" + listName + "\" has no \"" + childName + "\"");
+        if (w->kind() != WidgetKind::Button) return fail(Status::Malformed, n, "\"" + words[1] + "\" is not a button");
+        if (!w->shown()) return fail(Status::Malformed, n, "cannot press \"" + words[1] + "\" of row " + words[2] + ": it is not shown");
+        if (!w->interactable)
+            return fail(Status::Malformed, n, "cannot press \"" + words[1] + "\" of row " + words[2] + ": it is not interactable");
+        engine::Event ev;
+        ev.row = *r;
+        if (!eng.fire(*w, ev)) return fail(Status::Malformed, n, "\"" + words[1] + "\" has no handler");
         return Status::Ok;
     }
     if (cmd == "press") {

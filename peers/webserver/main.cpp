@@ -21,7 +21,8 @@
 namespace {
 
 constexpr const char* kUsage = "usage: hoop-webserver --key K [--port P] [--db FILE] [--seed FILE] [--host H]\n"
-                               "                      [--password-iterations N] [--legacy-clients]\n"
+                               "                      [--password-iterations N] [--legacy-clients] [--demo N]\n"
+                               "  --demo N fills a new database with N named demo opponents.\n"
                                "  --db defaults to :memory: (nothing kept after exit); --port 0 picks a free port.\n"
                                "  --legacy-clients serves requests that carry no session token.\n"
                                "  --otp-check URL --otp-check-secret S: the one-time-password service whose\n"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
         peers::textOption("--host", options.host),
         peers::integerOption("--password-iterations", settings.passwordIterations, 1, INT_MAX, "iteration count"),
         peers::flagOption("--legacy-clients", settings.legacyClients),
+        peers::integerOption("--demo", options.demoPlayers, 0, 10000, "demo player count"),
         peers::textOption("--otp-check", options.otpCheckBase),
         peers::textOption("--otp-check-secret", options.otpCheckSecret),
     };

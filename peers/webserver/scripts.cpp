@@ -55,6 +55,8 @@ ScriptTable makeScriptTable() {
     addRankingScripts(table);
     addSfactrScripts(table);
     addNoticeScripts(table);
+    addChallengeScripts(table);
+    addLadderScripts(table);
     return table;
 }
 

@@ -97,6 +97,12 @@ void addAchievementScripts(ScriptTable& table);
 void addRankingScripts(ScriptTable& table);
 void addSfactrScripts(ScriptTable& table);
 void addNoticeScripts(ScriptTable& table);
+void addChallengeScripts(ScriptTable& table);
+void addLadderScripts(ScriptTable& table);
+
+// The ids of a friends filter: the Base64 of decimal ids joined by ","; any
+// other id, and everything past kMaxFriendIds, is left out.
+std::vector<std::string> friendIdsOfFilter(std::string_view base64Filter);
 
 // Every group above.
 ScriptTable makeScriptTable();

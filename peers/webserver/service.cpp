@@ -37,6 +37,8 @@ std::optional<Outcome> Service::checkSession(const Script& script, const Form& f
     if (script.access == Access::Open) return std::nullopt;
     const std::string* token = form.find(kSessionField);
     const std::string* gid = form.find(script.sessionPlayerField);
+    // The challenge scripts name the player "nGID".
+    if (!gid && std::string_view(script.sessionPlayerField) == "GID") gid = form.find("nGID");
     if (!token) {
         if (legacyClients_) return std::nullopt;
         return failure(403, "no session");

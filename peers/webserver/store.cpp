@@ -157,7 +157,8 @@ bool Store::createSchema() {
         if (step == Statement::Step::Error) return false;
         newDatabase = step == Statement::Step::Done;
     }
-    if (!db_->exec(kSchema) || !createNoticeSchema(newDatabase)) return false;
+    if (!db_->exec(kSchema) || !createNoticeSchema(newDatabase) || !createChallengeSchema())
+        return false;
     // A database made before sessions were kept: an account that is present
     // counts as logged on.
     Statement::Step step;

@@ -120,6 +120,35 @@ struct StoredMessage {
     bool senderCopy = false; // the text for the sender, kept for the sender
 };
 
+// Challenges and the ladder (store_challenges.cpp).
+struct OpponentRow {
+    std::string gid, fbId, ttId;
+    std::int64_t imagePicked = 0;
+    std::int64_t bestArcade = 0;
+    std::string record; // the best arcade game's shot record, "" for none
+    std::string username;
+    std::int64_t lastHeartbeat = 0;
+};
+
+struct ChallengeOpen {
+    std::string challengerGid, targetGid;
+    std::int64_t scoreA = 0;
+    std::string nameA, nameB, infoA, infoB, regionA, record;
+};
+
+struct ChallengeRow {
+    std::int64_t id = 0;
+    bool sent = false; // the asking player is the challenger
+    std::string otherGid, status;
+    std::int64_t scoreA = 0, scoreB = 0;
+    std::string nameA, nameB, infoA, infoB, record;
+    std::int64_t opened = 0, answered = 0;
+};
+
+inline constexpr int kOpponentsListed = 100; // the most recently seen players
+inline constexpr int kChallengesListed = 100;
+inline constexpr std::size_t kMaxFriendIds = 500;
+
 class Store {
 public:
     static std::unique_ptr<Store> open(const std::string& path, std::string* error);
@@ -244,7 +273,34 @@ public:
     // A stored picture file; null when absent (`error` set on a database failure).
     std::optional<std::string> picture(std::string_view name, bool* error = nullptr);
 
+    // ---- challenges and the ladder ----
+    // Other players, most recently seen first (index accounts_heartbeat). With
+    // `platform` "FB" or "TT" only the accounts linked to one of `friendIds`
+    // on that platform.
+    std::optional<std::vector<OpponentRow>> opponents(std::string_view gid, std::string_view platform,
+                                                      const std::vector<std::string>& friendIds);
+    // NotFound: an unknown challenger or target; Conflict: a challenge to oneself.
+    StoreResult openChallenge(const ChallengeOpen& c, std::int64_t now, std::int64_t* id = nullptr);
+    // Only the challenged player answers, once: NotFound for a challenge that
+    // is not theirs (or does not exist), Conflict for one already answered.
+    StoreResult answerChallenge(std::string_view gid, std::int64_t challengeId, std::int64_t scoreB,
+                                std::string_view regionB, std::int64_t now);
+    std::optional<std::vector<ChallengeRow>> challengesOf(std::string_view gid);
+    // Answered challenges the player won as the challenged side.
+    std::optional<std::int64_t> challengesWon(std::string_view gid);
+    // The player's ladder entry of `kind` ("AC" or "SB"); `rank` is its place after.
+    StoreResult postLadderEntry(std::string_view gid, std::string_view kind, std::int64_t score,
+                                std::string_view record, std::int64_t now, std::int64_t* rank);
+    // A won ladder challenge against `targetGid`: NotFound unless the target
+    // has a ladder entry of `kind`. The challenger's entry takes the score and
+    // record when it has none or a lower one; the result is kept.
+    StoreResult postLadderChallenge(std::string_view gid, std::string_view kind, std::int64_t score,
+                                    std::string_view record, std::string_view targetGid, std::int64_t now);
+    // Arcade and single-ball ladder scores, 0 for a ladder not entered.
+    std::optional<std::pair<std::int64_t, std::int64_t>> ladderScores(std::string_view gid);
+
 private:
+    bool createChallengeSchema();
     explicit Store(std::unique_ptr<Database> db) : db_(std::move(db)) {}
     bool createSchema();
     // The notice and message tables; a new database also gets the default tips.

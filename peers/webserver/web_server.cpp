@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "peers/webserver/demo_players.h"
 #include "peers/webserver/http_listener.h"
 #include "peers/webserver/notice_commands.h"
 #include "peers/webserver/password_hash.h"
@@ -49,6 +50,7 @@ bool WebServer::Impl::open(std::string* error) {
     }
     verifier = makeOtpCheckClient(options.otpCheckBase, options.otpCheckSecret);
     Backend backend{*store, *settings.clock, seed, countries, settings.passwordIterations, verifier.get()};
+    if (options.demoPlayers > 0) addDemoPlayers(*store, options.demoPlayers, serverSeconds(settings.clock->unixSeconds()));
     FormLimits limits;
     limits.maxBytes = settings.maxBodyBytes;
     service = std::make_unique<Service>(backend, options.key, limits, settings.legacyClients);

@@ -26,6 +26,7 @@ struct Options {
     std::string otpCheckBase;
     std::string otpCheckSecret;
     std::string seedFile; // optional: tips, announcements, virtual rooms, AI accounts (JSON; see README.md)
+    int demoPlayers = 0;  // named demo opponents added to a new database
 };
 
 class WebServer {

@@ -47,20 +47,6 @@ TEST(RankRules, RegionOfASelection) {
     EXPECT_EQ(rankings::regionOf(codes, -1), "none");
 }
 
-TEST(RankRules, RowPictureFollowsTheSocialIdLengths) {
-    using K = rankings::RowPicture::Kind;
-    const std::string base = "http://h/";
-    EXPECT_EQ(rankings::rankRowPicture(base, "abc", "na", "na", "n", 0).kind, K::Default);
-    const auto own = rankings::rankRowPicture(base, "abc", "na", "na", "n", 1);
-    EXPECT_EQ(own.kind, K::Download);
-    EXPECT_EQ(own.url, "http://h/app_db/vornet/userphoto/abcss.png");
-    EXPECT_EQ(rankings::rankRowPicture(base, "abc", "1234", "na", "n", 1).url,
-              "https://graph.facebook.com/1234/picture?type=square");
-    EXPECT_EQ(rankings::rankRowPicture(base, "abc", "123", "4567", "ann", 0).url,
-              "https://twitter.com/ann/profile_image?size=normal");
-    EXPECT_EQ(rankings::rankRowPicture(base, "abc", "123", "45", "n", 1).kind, K::None);
-}
-
 TEST(RankRules, LadderChallengeOnlyAboveTheOwnRow) {
     int own = rankings::kNoOwnRow;
     EXPECT_TRUE(rankings::ladderChallengeShown(0, false, own));

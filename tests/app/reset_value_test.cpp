@@ -6,12 +6,12 @@
 namespace {
 
 // What an account reset keeps: the screen codes, the settings, the request
-// key and room header, the ladder results, the virtual opponent's score, a
+// key and room header, the last ladder game's score, the virtual opponent's score, a
 // few game timers, the ladder replay record, the AI and virtual-player
 // fields, the room filters, and the instance fields outside the account.
 const std::set<std::string> kKept = {
     "g_str_Menu_Cur", "g_str_Menu_Pre", "g_str_Key", "g_str_OnlineRoom_Header", "g_n_SoundPlayAllow",
-    "g_n_MusicPlayAllow", "g_nLDAC_Score", "g_nLDSB_Score", "g_n_LD_Score", "g_n_Score_Cur_vPlayer", "g_f_Time_LDSB",
+    "g_n_MusicPlayAllow", "g_n_LD_Score", "g_n_Score_Cur_vPlayer", "g_f_Time_LDSB",
     "g_f_3sec_Countdown", "g_n_3sec_emptyshotPlayVoice", "g_n_Voice_SingleBallFlag", "g_b_FirstSlumDrunk",
     "deltaTime", "m_totalAccumulatedTime", "g_str_LadderChallengeProcess", "g_n_VRoomAllow", "g_b_AI_RUN",
     "g_n_AI_Stage", "g_n_AI_Level", "g_n_Sel_MultiRoomType", "g_b_MP_Room_Locked", "g_n_vplayer_sel",

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <set>
 
+#include "app/challenges/challenge_games.h"
 #include "app/hoop_app.h"
 #include "app/vn_core.h"
 #include "device/vn_ble_core.h"
@@ -441,6 +442,42 @@ TEST_F(WindowTest, TheRankingListsDrawTheirRows) {
     step(6);
     s = shoot("ladder_rows.png");
     EXPECT_GT(colours(s), 20u);
+}
+
+// The offline challenge screen with rows of both kinds, and the challenge
+// game (player against the replayed opponent with both scores).
+TEST_F(WindowTest, TheOfflineChallengeScreenShowsItsRowsAndTheChallengeGame) {
+    auto& c = t->core();
+    c.g_str_Menu_Cur = "3.2";
+    step(2);
+    c.g_lis_DatPerson_World.resize(3);
+    const char* names[] = {"Aiko", "Mateo", "Priya"};
+    for (int i = 0; i < 3; ++i) {
+        auto& p = c.g_lis_DatPerson_World[static_cast<size_t>(i)];
+        p.sName = names[i];
+        p.sBestACTime = i == 0 ? "Online" : "Last online: " + std::to_string(i * 3) + " hours";
+        p.sRef_0 = i == 0 ? "wait" : "fin";
+        p.sRef_1 = i == 1 ? "From" : "To";
+        p.sRef_2 = "30";
+        p.sRef_3 = i == 1 ? "30" : "25";
+    }
+    step(3);
+    Shot world = shoot("offline_world.png");
+    EXPECT_GT(colours(world), 8u);
+    c.g_n_ChallengeMode = 2;
+    auto* list = t->eng().scene().findAs<engine::ListView>("OfflineListAdapter");
+    ASSERT_NE(list, nullptr);
+    list->Rebind();
+    step(3);
+    shoot("offline_games.png");
+    EXPECT_EQ(list->RowFor(2)->childAs<engine::Button>("ButtonChall")->label, "You Win*\nY: 30 O: 25");
+    c.g_str_OfflineChallenge_B_Name = "Mateo";
+    c.challenges().BestACProcess_Set("1_0.5_2@1_1_3@");
+    c.challenges().PlayInit_Challenge_Offline();
+    for (int i = 0; i < 400 && c.g_nCountDownStage != 99; ++i) step(1);
+    step(60);
+    Shot game = shoot("challenge_game.png");
+    EXPECT_GT(colours(game), 8u);
 }
 
 // The hoop key `o` twice (off, on again) on the home page and in the main

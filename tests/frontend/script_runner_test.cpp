@@ -138,4 +138,32 @@ TEST_F(ScriptReading, HelpListsTheCommandsAndQuitEndsTheScript) {
     EXPECT_EQ(t->eng().time().frameCount, before + 1) << "nothing after quit runs";
 }
 
+TEST_F(ScriptReading, RowsPrintsEachRowsChildrenAndPressChecksTheListRowAndChild) {
+    auto* list = t->eng().scene().findAs<engine::ListView>("pgAch_list");
+    ASSERT_NE(list, nullptr);
+    list->SetBinder([](engine::Widget& row, int i) {
+        row.childAs<engine::Text>("TitleText")->text = "Row " + std::to_string(i) + "\nline";
+        row.childAs<engine::Image>("AwardPic")->sprite = "ach/a" + std::to_string(i);
+        row.childAs<engine::Image>("AwardPic")->SetActive(i == 0);
+    });
+    list->RemoveAll();
+    list->Insert(2);
+    EXPECT_EQ(r->line("rows pgAch_list"), Status::Ok);
+    std::string out = r->takeOut();
+    EXPECT_EQ(out.rfind("pgAch_list.count=2\n", 0), 0u) << out;
+    for (const char* line : {"pgAch_list[0].TitleText=\"Row 0\\nline\"\n", "pgAch_list[0].AwardPic=\"ach/a0\"\n",
+                             "pgAch_list[1].AwardPic=\"ach/a1\"\npgAch_list[1].AwardPic.shown=false\n",
+                             "pgAch_list[1].ContentText=\"\"\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
+    EXPECT_EQ(out.find("pgAch_list[0].AwardPic.shown"), std::string::npos) << "only hidden children say so";
+    EXPECT_EQ(out.find("pgAch_list[2]"), std::string::npos);
+
+    EXPECT_EQ(r->line("rows no_such_list"), Status::Malformed);
+    EXPECT_EQ(r->line("rows pgAch_btn_SelProfile"), Status::Malformed) << "a button is no list";
+    EXPECT_EQ(r->line("press pgAch_list.TitleText 0"), Status::Malformed) << "a text is not pressable";
+    EXPECT_EQ(r->line("press pgAch_list.TitleText 2"), Status::Malformed) << "no such row";
+    EXPECT_EQ(r->line("press pgAch_list.NoChild 0"), Status::Malformed);
+    EXPECT_NE(r->err.str().find("has no \"NoChild\""), std::string::npos) << r->err.str();
+}
+
 } // namespace

@@ -101,7 +101,8 @@ TEST_F(NoticesApp, TheLogonsSecondFetchKeepsTheSpotsOfTheFirst) {
     server.reply("get_announce.php", replyDoc("GETANN_OK", {{"100", "x"}}));
     ASSERT_TRUE(t.run(c.server().Post_Login()));
     for (int i = 0; i < 200 && (server.posted("get_notice.php").size() < 2 ||
-                                server.posted("get_announce.php").size() < 2 || c.g_n_Ann_Sec != 100);
+                                server.posted("get_announce.php").size() < 2 || c.g_n_Ann_Sec != 100 ||
+                                c.g_n_Tips_Sec != 200);
          ++i) {
         t.eng().waitForIo(0.02);
         t.frames(1);

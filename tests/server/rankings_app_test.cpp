@@ -369,10 +369,17 @@ TEST(LadderStandings, ChallengeButtonsOnlyAboveTheOwnRow) {
     adapter->OnAddRemoveClickedOnChild(*row0.child("ButtonChall"), 0);
     EXPECT_EQ(mid.core().g_str_OfflineChallenge_B_Name, "top");
     EXPECT_EQ(mid.core().g_str_OfflineChallenge_B_GID, gids[0]);
+    EXPECT_EQ(mid.core().g_n_GameMode, 300); // the ladder arcade challenge starts
     // Rows at or below the own row do nothing.
     mid.core().g_str_OfflineChallenge_B_Name = "";
+    mid.core().g_n_GameMode = 101;
     adapter->OnAddRemoveClickedOnChild(*row0.child("ButtonChall"), 2);
     EXPECT_EQ(mid.core().g_str_OfflineChallenge_B_Name, "");
+    EXPECT_EQ(mid.core().g_n_GameMode, 101);
+    // Back to the standings, as the challenge's end brings the player.
+    mid.core().g_n_GameMode = -1;
+    mid.core().g_nCountDownStage = 0;
+    mid.go("3.20.2");
 
     // The single-ball ladder, where mid has no row: every row may be challenged.
     mid.choose("pgRankLadder_DP_Mode", 1);

@@ -17,7 +17,10 @@ const std::vector<std::string>& allMarkers() {
         "POSTTRAINING", "GETTRAINING_OK",  "POSTACHIEVE",    "GETACHIEVE_OK",
         "GETRANK_OK",   "GETPLAYERRANK_OK", "GETRANKLD_OK",
 
-        "GETNOTICE_OK", "GETANN_OK",       "POSTTIPSANN",    "PUSHMSG2OTHER"};
+        "GETNOTICE_OK", "GETANN_OK",       "POSTTIPSANN",    "PUSHMSG2OTHER",
+
+        "POSTCHALLSTART", "POSTCHALLEND", "GETCINFO_OK", "OFFLINEWIN", "GETOTHER_OK", "POSTLDAC", "POSTLDSB",
+        "POSTLDACCHALL", "POSTLDSBCHALL", "POSTLDDONE"};
     return markers;
 }
 
@@ -106,7 +109,7 @@ Answer WebServerTest::signedPost(const std::string& script, Fields fields,
     std::string gid;
     bool ownToken = false;
     for (const auto& [n, v] : fields) {
-        if (n == "GID") gid = v;
+        if (n == "GID" || n == "nGID") gid = v;
         if (n == "session") ownToken = true;
     }
     if (auto it = sessions.find(gid); !ownToken && it != sessions.end()) fields.emplace_back("session", it->second);

@@ -1,0 +1,17 @@
+// Demo players for a new database: named players from several countries,
+// each with a best arcade game (a shot record and its score) and a recent
+// heartbeat, so that a first run finds opponents to challenge. They cannot
+// log on (their stored password hash matches no password).
+#pragma once
+
+#include <cstdint>
+
+namespace webserver {
+
+class Store;
+
+// Adds `count` demo players unless the database has them already; the
+// number added (0 on a second call).
+int addDemoPlayers(Store& store, int count, std::int64_t now);
+
+} // namespace webserver
