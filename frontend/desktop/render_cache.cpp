@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 
 namespace desktop {
 
@@ -165,6 +166,18 @@ void inkBounds(SDL_Surface& s, int* x, int* y, int* w, int* h) {
     *x = left, *y = top, *w = right - left + 1, *h = bottom - top + 1;
 }
 
+// The inked part's pixels as ARGB8888, rows packed.
+void inkPixels(SDL_Surface& s, int x, int y, int w, int h, std::vector<Uint32>& out) {
+    out.clear();
+    if (w <= 0 || h <= 0 || !s.format) return;
+    if (SDL_MUSTLOCK(&s) && SDL_LockSurface(&s) != 0) return;
+    out.resize(static_cast<size_t>(w) * h);
+    const auto* from = static_cast<const Uint8*>(s.pixels) + y * s.pitch + x * s.format->BytesPerPixel;
+    if (SDL_ConvertPixels(w, h, s.format->format, from, s.pitch, kTextureFormat, out.data(), w * 4) != 0)
+        out.clear();
+    if (SDL_MUSTLOCK(&s)) SDL_UnlockSurface(&s);
+}
+
 SDL_Texture* inkTexture(SDL_Renderer* renderer, SDL_Surface& s, int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return nullptr;
     if (x == 0 && y == 0 && w == s.w && h == s.h) return SDL_CreateTextureFromSurface(renderer, &s);
@@ -231,6 +244,7 @@ CachedTexture TextCache::run(const std::string& text, int pixelSize, int wrapWid
                 r.width = s->w;
                 r.height = s->h;
                 inkBounds(*s, &r.inkX, &r.inkY, &r.inkW, &r.inkH);
+                inkPixels(*s, r.inkX, r.inkY, r.inkW, r.inkH, r.ink);
                 // The texture holds the inked part only (a wrapped run is as
                 // wide as its wrap width, mostly transparent).
                 r.texture.reset(inkTexture(renderer_, *s, r.inkX, r.inkY, r.inkW, r.inkH));
@@ -241,7 +255,119 @@ CachedTexture TextCache::run(const std::string& text, int pixelSize, int wrapWid
     }
     it->second.lastUsed = tick_;
     const Run& r = it->second;
-    return {r.texture.get(), r.width, r.height, r.inkX, r.inkY, r.inkW, r.inkH};
+    return {r.texture.get(), r.width, r.height, r.inkX, r.inkY, r.inkW, r.inkH, r.ink.empty() ? nullptr : r.ink.data()};
+}
+
+void TextCache::draw(const CachedTexture& run, const SDL_Rect& dst, SDL_Color tint) {
+    if (!run.texture) return;
+    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
+    if (tinted && run.ink && dst.w == run.inkW && dst.h == run.inkH && blendsItself()) {
+        // Only what lies inside the clip and the target is read, blended and written back.
+        SDL_Rect area = dst, bounds{0, 0, 0, 0};
+        if (SDL_Texture* target = SDL_GetRenderTarget(renderer_))
+            SDL_QueryTexture(target, nullptr, nullptr, &bounds.w, &bounds.h);
+        else
+            SDL_GetRendererOutputSize(renderer_, &bounds.w, &bounds.h);
+        SDL_Rect in;
+        if (!SDL_IntersectRect(&area, &bounds, &in)) return;
+        area = in;
+        if (SDL_RenderIsClipEnabled(renderer_)) {
+            SDL_Rect clip;
+            SDL_RenderGetClipRect(renderer_, &clip);
+            if (!SDL_IntersectRect(&area, &clip, &in)) return;
+            area = in;
+        }
+        if (area.w > blendedW_ || area.h > blendedH_) {
+            const int w = std::max(area.w, blendedW_), h = std::max(area.h, blendedH_);
+            blended_.reset(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, w, h));
+            blendedW_ = blended_ ? w : 0;
+            blendedH_ = blended_ ? h : 0;
+            if (blended_) SDL_SetTextureBlendMode(blended_.get(), SDL_BLENDMODE_NONE);
+        }
+        below_.resize(static_cast<size_t>(area.w) * area.h);
+        if (blended_ &&
+            SDL_RenderReadPixels(renderer_, &area, kTextureFormat, below_.data(), area.w * 4) == 0) {
+            const Uint32* from = run.ink + (area.y - dst.y) * run.inkW + (area.x - dst.x);
+            blendTinted(from, run.inkW, below_.data(), area.w, area.w, area.h, tint);
+            const SDL_Rect part{0, 0, area.w, area.h};
+            SDL_UpdateTexture(blended_.get(), &part, below_.data(), area.w * 4);
+            SDL_RenderCopy(renderer_, blended_.get(), &part, &area);
+            return;
+        }
+    }
+    SDL_SetTextureColorMod(run.texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(run.texture, tint.a);
+    SDL_RenderCopy(renderer_, run.texture, nullptr, &dst);
+}
+
+bool TextCache::blendsItself() {
+    if (ownBlend_ < 0) ownBlend_ = ownBlendMatchesSdl() ? 1 : 0;
+    return ownBlend_ == 1;
+}
+
+// Draws a run holding every alpha over a target holding every channel
+// value, in a few tints, both through SDL and here, and compares them.
+bool TextCache::ownBlendMatchesSdl() {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name || std::string_view(info.name) != "software")
+        return false;
+    constexpr int n = 256;
+    std::vector<Uint32> src(n * n), base(n * n), mine(n * n), theirs(n * n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            // White glyphs as the runs hold them, and some coloured ones.
+            const Uint32 rgb = x % 4 == 0 ? 0xffffffu : (static_cast<Uint32>(x * 7 % 256) << 16) | (y << 8) | x;
+            src[y * n + x] = (static_cast<Uint32>(y) << 24) | rgb;
+            base[y * n + x] = (static_cast<Uint32>(255 - (x * 3 % 256)) << 24) | (static_cast<Uint32>(x) << 16) |
+                              (static_cast<Uint32>(255 - x) << 8) | static_cast<Uint32>(x * 5 % 256);
+        }
+    TexturePtr glyphs(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, n, n));
+    TexturePtr canvas(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_TARGET, n, n));
+    if (!glyphs || !canvas) return false;
+    SDL_UpdateTexture(glyphs.get(), nullptr, src.data(), n * 4);
+    SDL_SetTextureBlendMode(glyphs.get(), SDL_BLENDMODE_BLEND);
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_Rect clip;
+    const SDL_bool clipped = SDL_RenderIsClipEnabled(renderer_);
+    SDL_RenderGetClipRect(renderer_, &clip);
+    bool same = SDL_SetRenderTarget(renderer_, canvas.get()) == 0;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    const SDL_Color tints[] = {{255, 213, 79, 255}, {28, 33, 41, 255}, {204, 204, 204, 204},
+                               {1, 254, 128, 140}, {0, 0, 0, 1}, {255, 255, 254, 0}};
+    for (const SDL_Color& tint : tints) {
+        if (!same) break;
+        SDL_UpdateTexture(canvas.get(), nullptr, base.data(), n * 4);
+        SDL_SetTextureColorMod(glyphs.get(), tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(glyphs.get(), tint.a);
+        SDL_RenderCopy(renderer_, glyphs.get(), nullptr, nullptr);
+        same = SDL_RenderReadPixels(renderer_, nullptr, kTextureFormat, theirs.data(), n * 4) == 0;
+        mine = base;
+        blendTinted(src.data(), n, mine.data(), n, n, n, tint);
+        same = same && mine == theirs;
+    }
+    SDL_SetRenderTarget(renderer_, previous);
+    SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+    return same;
+}
+
+void blendTinted(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h, SDL_Color tint) {
+    const Uint32 mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
+    for (int y = 0; y < h; ++y, src += srcPitch, dst += dstPitch)
+        for (int x = 0; x < w; ++x) {
+            const Uint32 s = src[x];
+            Uint32 sa = (s >> 24) * ma / 255;
+            if (sa == 0) continue; // leaves the pixel as it is
+            Uint32 sr = ((s >> 16) & 0xff) * mr / 255, sg = ((s >> 8) & 0xff) * mg / 255, sb = (s & 0xff) * mb / 255;
+            if (sa == 255) {
+                dst[x] = 0xff000000u | (sr << 16) | (sg << 8) | sb;
+                continue;
+            }
+            sr = sr * sa / 255, sg = sg * sa / 255, sb = sb * sa / 255;
+            const Uint32 d = dst[x], keep = 255 - sa;
+            const Uint32 dr = sr + keep * ((d >> 16) & 0xff) / 255, dg = sg + keep * ((d >> 8) & 0xff) / 255,
+                         db = sb + keep * (d & 0xff) / 255, da = sa + keep * (d >> 24) / 255;
+            dst[x] = (da << 24) | (dr << 16) | (dg << 8) | db;
+        }
 }
 
 int TextCache::width(const std::string& text, int pixelSize, bool bold) {

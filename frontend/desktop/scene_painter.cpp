@@ -310,12 +310,8 @@ int ScenePainter::text(const std::string& s, const PixelRect& box, int px, TextA
     lastText_ = ink.w > 0 ? ink : box;
     if (ink.w <= 0 || !run.texture) return 0;
     if (clippedAway(ink)) return run.width; // nothing of it in the area being painted
-    SDL_Color sc = desktop::toSdl(c);
-    SDL_SetTextureColorMod(run.texture, sc.r, sc.g, sc.b);
-    SDL_SetTextureAlphaMod(run.texture, sc.a);
-    // The texture holds the inked part only: the rest of the run is fully transparent.
-    SDL_Rect q{ink.x, ink.y, ink.w, ink.h};
-    SDL_RenderCopy(r_, run.texture, nullptr, &q);
+    // The run holds the inked part only: the rest of it is fully transparent.
+    texts_.draw(run, SDL_Rect{ink.x, ink.y, ink.w, ink.h}, desktop::toSdl(c));
     return run.width;
 }
 
