@@ -238,10 +238,29 @@ CachedTexture TextCache::run(const std::string& text, int pixelSize, int wrapWid
             TTF_SetFontWrappedAlign(f, align == engine::TextAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
                                        : align == engine::TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                            : TTF_WRAPPED_ALIGN_LEFT);
-            SurfacePtr s(TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                        static_cast<Uint32>(std::max(0, wrapWidth))));
+            // One word that fits its width is one line: SDL_ttf's wrapped
+            // run is that line as it renders it alone, placed by the
+            // alignment in a run as wide as the wrap width (the text test
+            // compares the two). The single line costs less than half as much.
+            const bool word = std::none_of(text.begin(), text.end(),
+                                           [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+            int lineW = 0;
+            const bool oneLine =
+                word && wrapWidth > 0 && TTF_SizeUTF8(f, text.c_str(), &lineW, nullptr) == 0 && lineW <= wrapWidth;
+            const SDL_Color white{255, 255, 255, 255};
+            SurfacePtr s(oneLine ? TTF_RenderUTF8_Blended(f, text.c_str(), white)
+                                 : TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white,
+                                                                  static_cast<Uint32>(std::max(0, wrapWidth))));
+            if (s && oneLine && s->w > wrapWidth) s.reset(TTF_RenderUTF8_Blended_Wrapped(
+                f, text.c_str(), white, static_cast<Uint32>(wrapWidth)));
             if (s) {
-                r.width = s->w;
+                // (A left-aligned one is the line alone, as wide as its
+                // glyphs; a centred one starts at half the width less half its own.)
+                const bool placed = oneLine && s->w <= wrapWidth && align != engine::TextAlign::Left;
+                const int shift = !placed                          ? 0
+                                  : align == engine::TextAlign::Center ? wrapWidth / 2 - s->w / 2
+                                                                       : wrapWidth - s->w;
+                r.width = placed ? wrapWidth : s->w;
                 r.height = s->h;
                 inkBounds(*s, &r.inkX, &r.inkY, &r.inkW, &r.inkH);
                 inkPixels(*s, r.inkX, r.inkY, r.inkW, r.inkH, r.ink);
@@ -249,6 +268,7 @@ CachedTexture TextCache::run(const std::string& text, int pixelSize, int wrapWid
                 // wide as its wrap width, mostly transparent).
                 r.texture.reset(inkTexture(renderer_, *s, r.inkX, r.inkY, r.inkW, r.inkH));
                 if (r.texture) SDL_SetTextureBlendMode(r.texture.get(), SDL_BLENDMODE_BLEND);
+                r.inkX += shift;
             }
         }
         it = runs_.emplace(std::move(key), std::move(r)).first;
@@ -350,23 +370,52 @@ bool TextCache::ownBlendMatchesSdl() {
     return same;
 }
 
+namespace {
+// x / 255 for x up to 255 * 255, as SDL's blit rounds it (down), without a division.
+inline Uint32 div255(Uint32 x) { return (x + 1 + (x >> 8)) >> 8; }
+} // namespace
+
 void blendTinted(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h, SDL_Color tint) {
     const Uint32 mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
+    // For white glyphs (all a run holds but its edges' colour is the same
+    // white) everything but the target's share depends on the alpha only.
+    Uint32 alpha[256], keep[256], ink[256];
+    for (Uint32 a = 0; a < 256; ++a) {
+        const Uint32 sa = div255(a * ma);
+        alpha[a] = sa;
+        keep[a] = 255 - sa;
+        const Uint32 r = sa < 255 ? div255(mr * sa) : mr, g = sa < 255 ? div255(mg * sa) : mg,
+                     b = sa < 255 ? div255(mb * sa) : mb;
+        ink[a] = (sa << 24) | (r << 16) | (g << 8) | b;
+    }
     for (int y = 0; y < h; ++y, src += srcPitch, dst += dstPitch)
         for (int x = 0; x < w; ++x) {
             const Uint32 s = src[x];
-            Uint32 sa = (s >> 24) * ma / 255;
-            if (sa == 0) continue; // leaves the pixel as it is
-            Uint32 sr = ((s >> 16) & 0xff) * mr / 255, sg = ((s >> 8) & 0xff) * mg / 255, sb = (s & 0xff) * mb / 255;
+            const Uint32 a = s >> 24;
+            if (alpha[a] == 0) continue; // leaves the pixel as it is
+            if ((s & 0xffffffu) == 0xffffffu) {
+                if (alpha[a] == 255) {
+                    dst[x] = ink[a];
+                    continue;
+                }
+                const Uint32 d = dst[x], k = keep[a], i = ink[a];
+                dst[x] = ((((i >> 24)) + div255(k * (d >> 24))) << 24) |
+                         ((((i >> 16) & 0xff) + div255(k * ((d >> 16) & 0xff))) << 16) |
+                         ((((i >> 8) & 0xff) + div255(k * ((d >> 8) & 0xff))) << 8) |
+                         ((i & 0xff) + div255(k * (d & 0xff)));
+                continue;
+            }
+            const Uint32 sa = alpha[a];
+            Uint32 sr = div255(((s >> 16) & 0xff) * mr), sg = div255(((s >> 8) & 0xff) * mg),
+                   sb = div255((s & 0xff) * mb);
             if (sa == 255) {
                 dst[x] = 0xff000000u | (sr << 16) | (sg << 8) | sb;
                 continue;
             }
-            sr = sr * sa / 255, sg = sg * sa / 255, sb = sb * sa / 255;
-            const Uint32 d = dst[x], keep = 255 - sa;
-            const Uint32 dr = sr + keep * ((d >> 16) & 0xff) / 255, dg = sg + keep * ((d >> 8) & 0xff) / 255,
-                         db = sb + keep * (d & 0xff) / 255, da = sa + keep * (d >> 24) / 255;
-            dst[x] = (da << 24) | (dr << 16) | (dg << 8) | db;
+            sr = div255(sr * sa), sg = div255(sg * sa), sb = div255(sb * sa);
+            const Uint32 d = dst[x], k = 255 - sa;
+            dst[x] = ((sa + div255(k * (d >> 24))) << 24) | ((sr + div255(k * ((d >> 16) & 0xff))) << 16) |
+                     ((sg + div255(k * ((d >> 8) & 0xff))) << 8) | (sb + div255(k * (d & 0xff)));
         }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,16 +46,15 @@ protected:
     }
 
     // The target after drawing the run at (x, y), optionally clipped.
-    std::vector<Uint32> drawn(TextCache& texts, const CachedTexture& run, int x, int y, SDL_Color tint,
-                              const SDL_Rect* clip) {
+    void drawn(TextCache& texts, const CachedTexture& run, int x, int y, SDL_Color tint, const SDL_Rect* clip,
+               std::vector<Uint32>& px) {
         SDL_SetRenderTarget(renderer.get(), target.get());
         SDL_UpdateTexture(target.get(), nullptr, background.data(), kW * 4);
         SDL_RenderSetClipRect(renderer.get(), clip);
         texts.draw(run, SDL_Rect{x + run.inkX, y + run.inkY, run.inkW, run.inkH}, tint);
-        std::vector<Uint32> px(kW * kH);
+        px.resize(kW * kH);
         SDL_RenderReadPixels(renderer.get(), nullptr, desktop::kTextureFormat, px.data(), kW * 4);
         SDL_RenderSetClipRect(renderer.get(), nullptr);
-        return px;
     }
 };
 
@@ -71,6 +71,7 @@ TEST_F(TextBlendTest, TintedRunsBlendedHereMatchSdlPixelForPixel) {
     const SDL_Color tints[] = {{255, 213, 79, 255}, {28, 33, 41, 255}, {204, 204, 204, 204}, {140, 140, 153, 179}};
     const SDL_Rect clip{30, 20, 120, 41};
     int compared = 0;
+    std::vector<Uint32> mine, sdl;
     for (size_t i = 0; i < strings.size(); ++i) {
         // Every clock text in the clock's colour; a spread of them in the others.
         const bool all = i % 97 == 0 || i > 6000;
@@ -82,9 +83,9 @@ TEST_F(TextBlendTest, TintedRunsBlendedHereMatchSdlPixelForPixel) {
             const int x = static_cast<int>(i % 13) - 120, y = static_cast<int>(i % 7) * 9 - 10;
             for (const SDL_Rect* c : {static_cast<const SDL_Rect*>(nullptr), &clip}) {
                 texts.setBlendsItself(true);
-                const auto mine = drawn(texts, run, x, y, tint, c);
+                drawn(texts, run, x, y, tint, c, mine);
                 texts.setBlendsItself(false);
-                const auto sdl = drawn(texts, run, x, y, tint, c);
+                drawn(texts, run, x, y, tint, c, sdl);
                 ASSERT_EQ(mine, sdl) << "\"" << strings[i] << "\" " << px << " px, tint " << int(tint.r) << ","
                                      << int(tint.g) << "," << int(tint.b) << "," << int(tint.a)
                                      << (c ? " clipped" : "");
@@ -94,6 +95,66 @@ TEST_F(TextBlendTest, TintedRunsBlendedHereMatchSdlPixelForPixel) {
         texts.age();
     }
     EXPECT_GT(compared, 12000);
+}
+
+// A run as SDL_ttf renders it wrapped, against what the cache holds (it
+// renders a word that fits as a single line and places it itself).
+TEST_F(TextBlendTest, RunsHoldWhatSdlTtfRendersWrapped) {
+    TextCache texts(renderer.get());
+    if (!texts.hasFont()) GTEST_SKIP() << "no DejaVu font";
+    const std::string dir = "/usr/share/fonts/truetype/dejavu/";
+    std::vector<std::string> strings;
+    for (int h = 0; h <= 6000; h += 1)
+        strings.push_back(std::to_string(h / 100) + "." + std::to_string(h % 100 / 10) + std::to_string(h % 10));
+    for (int s = 0; s <= 300; ++s)
+        strings.push_back(std::to_string(s));
+    strings.insert(strings.end(), {"000", "+2", "-", "Pause", "Settings", "World Ranking: 0", "AVAVAV",
+                                   "Ta.Vo", "\xE2\x9C\x93", "a\nb", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"});
+    struct Case {
+        int px, wrap;
+        engine::TextAlign align;
+        bool bold;
+    };
+    const Case cases[] = {{75, 450, engine::TextAlign::Center, false}, {38, 201, engine::TextAlign::Right, false},
+                          {17, 120, engine::TextAlign::Left, true},   {50, 151, engine::TextAlign::Center, true},
+                          {24, 0, engine::TextAlign::Center, false},
+                          {31, 201, engine::TextAlign::Center, false}, {44, 450, engine::TextAlign::Center, true}};
+    int compared = 0;
+    std::map<int, desktop::FontPtr> fonts;
+    for (size_t i = 0; i < strings.size(); ++i)
+        for (const Case& c : cases) {
+            if (i < 6001 && i % 11 != 0 && &c != &cases[0]) continue; // every clock text at the clock's size
+            desktop::FontPtr& font = fonts[c.px * 2 + c.bold];
+            if (!font)
+                font.reset(TTF_OpenFont((dir + (c.bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf")).c_str(), c.px));
+            ASSERT_TRUE(font);
+            TTF_SetFontWrappedAlign(font.get(), c.align == engine::TextAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                                                : c.align == engine::TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                                      : TTF_WRAPPED_ALIGN_LEFT);
+            desktop::SurfacePtr want(TTF_RenderUTF8_Blended_Wrapped(font.get(), strings[i].c_str(),
+                                                                    SDL_Color{255, 255, 255, 255},
+                                                                    static_cast<Uint32>(c.wrap)));
+            ASSERT_TRUE(want);
+            ASSERT_EQ(want->format->format, desktop::kTextureFormat);
+            CachedTexture run = texts.run(strings[i], c.px, c.wrap, c.align, c.bold);
+            const std::string what = "\"" + strings[i] + "\" at " + std::to_string(c.px) + " px";
+            ASSERT_EQ(run.width, want->w) << what;
+            ASSERT_EQ(run.height, want->h) << what;
+            ASSERT_TRUE(run.ink) << what;
+            for (int y = 0; y < want->h; ++y)
+                for (int x = 0; x < want->w; ++x) {
+                    const Uint32 p =
+                        *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(want->pixels) + y * want->pitch + x * 4);
+                    const bool inside = x >= run.inkX && x < run.inkX + run.inkW && y >= run.inkY && y < run.inkY + run.inkH;
+                    const Uint32 got = inside ? run.ink[(y - run.inkY) * run.inkW + (x - run.inkX)] : 0;
+                    // Fully transparent is fully transparent, whatever its colour.
+                    if ((p >> 24) == 0 && (got >> 24) == 0) continue;
+                    ASSERT_EQ(got, p) << what << " at " << x << "," << y;
+                }
+            ++compared;
+            if (i % 64 == 0) texts.age();
+        }
+    EXPECT_GT(compared, 6000);
 }
 
 } // namespace
