@@ -232,7 +232,7 @@ struct DesktopWindow::Impl {
     int label(const std::string& s, int x, int y, int px, const engine::Color& c, bool bold = false,
               engine::TextAlign align = engine::TextAlign::Left, int width = 0) {
         CachedTexture t = texts->run(s, px, width, align, bold);
-        if (!t.texture) return px;
+        if (!t.drawable()) return px;
         int dx = x;
         if (width > 0 && align == engine::TextAlign::Center) dx = x + (width - t.width) / 2;
         // The run holds the inked part only.

@@ -264,22 +264,39 @@ CachedTexture TextCache::run(const std::string& text, int pixelSize, int wrapWid
                 r.height = s->h;
                 inkBounds(*s, &r.inkX, &r.inkY, &r.inkW, &r.inkH);
                 inkPixels(*s, r.inkX, r.inkY, r.inkW, r.inkH, r.ink);
-                // The texture holds the inked part only (a wrapped run is as
-                // wide as its wrap width, mostly transparent).
-                r.texture.reset(inkTexture(renderer_, *s, r.inkX, r.inkY, r.inkW, r.inkH));
-                if (r.texture) SDL_SetTextureBlendMode(r.texture.get(), SDL_BLENDMODE_BLEND);
+                // Its texture holds the inked part only (a wrapped run is as
+                // wide as its wrap width, mostly transparent); made here when
+                // the pixels could not be kept, else when first drawn by SDL.
+                if (r.ink.empty()) {
+                    r.texture.reset(inkTexture(renderer_, *s, r.inkX, r.inkY, r.inkW, r.inkH));
+                    if (r.texture) SDL_SetTextureBlendMode(r.texture.get(), SDL_BLENDMODE_BLEND);
+                }
                 r.inkX += shift;
             }
         }
         it = runs_.emplace(std::move(key), std::move(r)).first;
     }
     it->second.lastUsed = tick_;
-    const Run& r = it->second;
-    return {r.texture.get(), r.width, r.height, r.inkX, r.inkY, r.inkW, r.inkH, r.ink.empty() ? nullptr : r.ink.data()};
+    Run& r = it->second;
+    return {r.texture.get(), r.width, r.height, r.inkX, r.inkY, r.inkW, r.inkH,
+            r.ink.empty() ? nullptr : r.ink.data(), &r};
+}
+
+SDL_Texture* TextCache::texture(const CachedTexture& run) {
+    if (run.texture || !run.run || !run.ink) return run.texture;
+    Run& r = *static_cast<Run*>(run.run);
+    if (!r.texture && !r.ink.empty()) {
+        r.texture.reset(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, r.inkW, r.inkH));
+        if (r.texture) {
+            SDL_UpdateTexture(r.texture.get(), nullptr, r.ink.data(), r.inkW * 4);
+            SDL_SetTextureBlendMode(r.texture.get(), SDL_BLENDMODE_BLEND);
+        }
+    }
+    return r.texture.get();
 }
 
 void TextCache::draw(const CachedTexture& run, const SDL_Rect& dst, SDL_Color tint) {
-    if (!run.texture) return;
+    if (!run.drawable()) return;
     const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
     if (tinted && run.ink && dst.w == run.inkW && dst.h == run.inkH && blendsItself()) {
         // Only what lies inside the clip and the target is read, blended and written back.
@@ -304,7 +321,7 @@ void TextCache::draw(const CachedTexture& run, const SDL_Rect& dst, SDL_Color ti
             blendedH_ = blended_ ? h : 0;
             if (blended_) SDL_SetTextureBlendMode(blended_.get(), SDL_BLENDMODE_NONE);
         }
-        below_.resize(static_cast<size_t>(area.w) * area.h);
+        if (below_.size() < static_cast<size_t>(area.w) * area.h) below_.resize(static_cast<size_t>(area.w) * area.h);
         if (blended_ &&
             SDL_RenderReadPixels(renderer_, &area, kTextureFormat, below_.data(), area.w * 4) == 0) {
             const Uint32* from = run.ink + (area.y - dst.y) * run.inkW + (area.x - dst.x);
@@ -315,9 +332,11 @@ void TextCache::draw(const CachedTexture& run, const SDL_Rect& dst, SDL_Color ti
             return;
         }
     }
-    SDL_SetTextureColorMod(run.texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(run.texture, tint.a);
-    SDL_RenderCopy(renderer_, run.texture, nullptr, &dst);
+    SDL_Texture* t = texture(run);
+    if (!t) return;
+    SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(t, tint.a);
+    SDL_RenderCopy(renderer_, t, nullptr, &dst);
 }
 
 bool TextCache::blendsItself() {

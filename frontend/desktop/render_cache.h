@@ -27,6 +27,9 @@ struct CachedTexture {
     // For a glyph run: the inked part's pixels (inkW x inkH, ARGB8888, rows
     // packed), for blending without the texture.
     const Uint32* ink = nullptr;
+    void* run = nullptr; // the cache's own entry (its texture is made when first needed)
+    // Something to draw: a texture, or a glyph run's inked pixels.
+    bool drawable() const { return texture || ink; }
     // For a sprite: its colour on average (alpha-weighted), to choose a
     // label ink that reads on it.
     engine::Color average{1, 1, 1, 1};
@@ -97,6 +100,8 @@ public:
     // the target, when a check on first use found it gives SDL's pixels
     // exactly (else, and on other renderers, SDL draws it).
     void draw(const CachedTexture& run, const SDL_Rect& dst, SDL_Color tint);
+    // The run's texture (made now if it has none yet).
+    SDL_Texture* texture(const CachedTexture& run);
     // Whether draw() blends tinted runs itself (tests compare both ways).
     bool blendsItself();
     void setBlendsItself(bool on) { ownBlend_ = on ? 1 : 0; }

@@ -79,7 +79,7 @@ TEST_F(TextBlendTest, TintedRunsBlendedHereMatchSdlPixelForPixel) {
             if (!all && &tint != &tints[0]) continue;
             const int px = i % 3 == 0 ? 75 : i % 3 == 1 ? 38 : 17;
             CachedTexture run = texts.run(strings[i], px, 450, engine::TextAlign::Center, i % 5 == 0);
-            ASSERT_TRUE(run.texture && run.ink) << strings[i];
+            ASSERT_TRUE(run.drawable() && run.ink) << strings[i];
             const int x = static_cast<int>(i % 13) - 120, y = static_cast<int>(i % 7) * 9 - 10;
             for (const SDL_Rect* c : {static_cast<const SDL_Rect*>(nullptr), &clip}) {
                 texts.setBlendsItself(true);
