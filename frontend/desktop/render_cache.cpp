@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace desktop {
 
 TextureCache::Entry TextureCache::make(const engine::Sprite& s) {
@@ -390,52 +394,61 @@ bool TextCache::ownBlendMatchesSdl() {
 }
 
 namespace {
+
 // x / 255 for x up to 255 * 255, as SDL's blit rounds it (down), without a division.
 inline Uint32 div255(Uint32 x) { return (x + 1 + (x >> 8)) >> 8; }
+
+#ifdef __SSE2__
+inline __m128i div255(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels, one channel to a 16-bit lane: the blend below for each.
+inline __m128i blendTwo(__m128i s, __m128i d, __m128i mod, __m128i alphaLanes) {
+    const __m128i m = div255(_mm_mullo_epi16(s, mod));
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    // Colour times alpha; the alpha itself stays (times 255 / 255).
+    const __m128i by = _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, _mm_set1_epi16(255)));
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    return _mm_add_epi16(div255(_mm_mullo_epi16(m, by)), div255(_mm_mullo_epi16(keep, d)));
+}
+#endif
+
 } // namespace
 
+// Per channel, as SDL's generic blit does it: the source times the tint,
+// times its (tinted) alpha unless opaque, plus the target times what the
+// alpha leaves. Written without branches: times 255 / 255 changes nothing,
+// so the opaque and the fully transparent cases come out the same.
 void blendTinted(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h, SDL_Color tint) {
     const Uint32 mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
-    // For white glyphs (all a run holds but its edges' colour is the same
-    // white) everything but the target's share depends on the alpha only.
-    Uint32 alpha[256], keep[256], ink[256];
-    for (Uint32 a = 0; a < 256; ++a) {
-        const Uint32 sa = div255(a * ma);
-        alpha[a] = sa;
-        keep[a] = 255 - sa;
-        const Uint32 r = sa < 255 ? div255(mr * sa) : mr, g = sa < 255 ? div255(mg * sa) : mg,
-                     b = sa < 255 ? div255(mb * sa) : mb;
-        ink[a] = (sa << 24) | (r << 16) | (g << 8) | b;
-    }
-    for (int y = 0; y < h; ++y, src += srcPitch, dst += dstPitch)
-        for (int x = 0; x < w; ++x) {
-            const Uint32 s = src[x];
-            const Uint32 a = s >> 24;
-            if (alpha[a] == 0) continue; // leaves the pixel as it is
-            if ((s & 0xffffffu) == 0xffffffu) {
-                if (alpha[a] == 255) {
-                    dst[x] = ink[a];
-                    continue;
-                }
-                const Uint32 d = dst[x], k = keep[a], i = ink[a];
-                dst[x] = ((((i >> 24)) + div255(k * (d >> 24))) << 24) |
-                         ((((i >> 16) & 0xff) + div255(k * ((d >> 16) & 0xff))) << 16) |
-                         ((((i >> 8) & 0xff) + div255(k * ((d >> 8) & 0xff))) << 8) |
-                         ((i & 0xff) + div255(k * (d & 0xff)));
-                continue;
-            }
-            const Uint32 sa = alpha[a];
-            Uint32 sr = div255(((s >> 16) & 0xff) * mr), sg = div255(((s >> 8) & 0xff) * mg),
-                   sb = div255((s & 0xff) * mb);
-            if (sa == 255) {
-                dst[x] = 0xff000000u | (sr << 16) | (sg << 8) | sb;
-                continue;
-            }
-            sr = div255(sr * sa), sg = div255(sg * sa), sb = div255(sb * sa);
-            const Uint32 d = dst[x], k = 255 - sa;
-            dst[x] = ((sa + div255(k * (d >> 24))) << 24) | ((sr + div255(k * ((d >> 16) & 0xff))) << 16) |
-                     ((sg + div255(k * ((d >> 8) & 0xff))) << 8) | (sb + div255(k * (d & 0xff)));
+#ifdef __SSE2__
+    const __m128i mod = _mm_setr_epi16(static_cast<short>(mb), static_cast<short>(mg), static_cast<short>(mr),
+                                       static_cast<short>(ma), static_cast<short>(mb), static_cast<short>(mg),
+                                       static_cast<short>(mr), static_cast<short>(ma));
+    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m128i zero = _mm_setzero_si128();
+#endif
+    for (int y = 0; y < h; ++y, src += srcPitch, dst += dstPitch) {
+        int x = 0;
+#ifdef __SSE2__
+        for (; x + 4 <= w; x += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+            const __m128i lo = blendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod, alphaLanes);
+            const __m128i hi = blendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mod, alphaLanes);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(lo, hi));
         }
+#endif
+        for (; x < w; ++x) {
+            const Uint32 s = src[x], d = dst[x];
+            const Uint32 sa = div255((s >> 24) * ma), keep = 255 - sa;
+            const Uint32 sr = div255(div255(((s >> 16) & 0xff) * mr) * sa),
+                         sg = div255(div255(((s >> 8) & 0xff) * mg) * sa), sb = div255(div255((s & 0xff) * mb) * sa);
+            dst[x] = ((sa + div255(keep * (d >> 24))) << 24) | ((sr + div255(keep * ((d >> 16) & 0xff))) << 16) |
+                     ((sg + div255(keep * ((d >> 8) & 0xff))) << 8) | (sb + div255(keep * (d & 0xff)));
+        }
+    }
 }
 
 int TextCache::width(const std::string& text, int pixelSize, bool bold) {
