@@ -5,7 +5,6 @@
 // and unclipped.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,20 +19,20 @@ using desktop::TextCache;
 class TextBlendTest : public ::testing::Test {
 protected:
     desktop::SdlVideo video;
-    desktop::WindowPtr window;
+    desktop::SurfacePtr screen;
     desktop::RendererPtr renderer;
     desktop::TexturePtr target;
     std::vector<Uint32> background;
     static constexpr int kW = 480, kH = 200;
 
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        ASSERT_TRUE(video.initSdl(SDL_INIT_VIDEO)) << SDL_GetError();
+        // SDL's software renderer, as the window uses it, on a surface of
+        // its own (no video driver needed).
         ASSERT_TRUE(video.initTtf());
-        window.reset(SDL_CreateWindow("blend", 0, 0, kW, kH, SDL_WINDOW_HIDDEN));
-        ASSERT_TRUE(window);
-        renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE));
-        ASSERT_TRUE(renderer);
+        screen.reset(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, desktop::kTextureFormat));
+        ASSERT_TRUE(screen);
+        renderer.reset(SDL_CreateSoftwareRenderer(screen.get()));
+        ASSERT_TRUE(renderer) << SDL_GetError();
         target.reset(
             SDL_CreateTexture(renderer.get(), desktop::kTextureFormat, SDL_TEXTUREACCESS_TARGET, kW, kH));
         ASSERT_TRUE(target);
