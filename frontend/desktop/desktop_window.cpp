@@ -242,14 +242,11 @@ struct DesktopWindow::Impl {
     int label(const std::string& s, int x, int y, int px, const engine::Color& c, bool bold = false,
               engine::TextAlign align = engine::TextAlign::Left, int width = 0) {
         CachedTexture t = texts->run(s, px, width, align, bold);
-        if (!t.texture) return px;
-        SDL_Color sc = toSdl(c);
-        SDL_SetTextureColorMod(t.texture, sc.r, sc.g, sc.b);
-        SDL_SetTextureAlphaMod(t.texture, sc.a);
+        if (!t.drawable()) return px;
         int dx = x;
         if (width > 0 && align == engine::TextAlign::Center) dx = x + (width - t.width) / 2;
-        SDL_Rect q{dx + t.inkX, y + t.inkY, t.inkW, t.inkH}; // the texture holds the inked part
-        SDL_RenderCopy(renderer.get(), t.texture, nullptr, &q);
+        // The run holds the inked part only.
+        texts->draw(t, SDL_Rect{dx + t.inkX, y + t.inkY, t.inkW, t.inkH}, toSdl(c));
         return t.height;
     }
 

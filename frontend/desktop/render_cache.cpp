@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace desktop {
 
@@ -165,6 +170,18 @@ void inkBounds(SDL_Surface& s, int* x, int* y, int* w, int* h) {
     *x = left, *y = top, *w = right - left + 1, *h = bottom - top + 1;
 }
 
+// The inked part's pixels as ARGB8888, rows packed.
+void inkPixels(SDL_Surface& s, int x, int y, int w, int h, std::vector<Uint32>& out) {
+    out.clear();
+    if (w <= 0 || h <= 0 || !s.format) return;
+    if (SDL_MUSTLOCK(&s) && SDL_LockSurface(&s) != 0) return;
+    out.resize(static_cast<size_t>(w) * h);
+    const auto* from = static_cast<const Uint8*>(s.pixels) + y * s.pitch + x * s.format->BytesPerPixel;
+    if (SDL_ConvertPixels(w, h, s.format->format, from, s.pitch, kTextureFormat, out.data(), w * 4) != 0)
+        out.clear();
+    if (SDL_MUSTLOCK(&s)) SDL_UnlockSurface(&s);
+}
+
 SDL_Texture* inkTexture(SDL_Renderer* renderer, SDL_Surface& s, int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return nullptr;
     if (x == 0 && y == 0 && w == s.w && h == s.h) return SDL_CreateTextureFromSurface(renderer, &s);
@@ -225,23 +242,213 @@ CachedTexture TextCache::run(const std::string& text, int pixelSize, int wrapWid
             TTF_SetFontWrappedAlign(f, align == engine::TextAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
                                        : align == engine::TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                            : TTF_WRAPPED_ALIGN_LEFT);
-            SurfacePtr s(TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), SDL_Color{255, 255, 255, 255},
-                                                        static_cast<Uint32>(std::max(0, wrapWidth))));
+            // One word that fits its width is one line: SDL_ttf's wrapped
+            // run is that line as it renders it alone, placed by the
+            // alignment in a run as wide as the wrap width (the text test
+            // compares the two). The single line costs less than half as much.
+            const bool word = std::none_of(text.begin(), text.end(),
+                                           [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+            int lineW = 0;
+            const bool oneLine =
+                word && wrapWidth > 0 && TTF_SizeUTF8(f, text.c_str(), &lineW, nullptr) == 0 && lineW <= wrapWidth;
+            const SDL_Color white{255, 255, 255, 255};
+            SurfacePtr s(oneLine ? TTF_RenderUTF8_Blended(f, text.c_str(), white)
+                                 : TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white,
+                                                                  static_cast<Uint32>(std::max(0, wrapWidth))));
+            if (s && oneLine && s->w > wrapWidth) s.reset(TTF_RenderUTF8_Blended_Wrapped(
+                f, text.c_str(), white, static_cast<Uint32>(wrapWidth)));
             if (s) {
-                r.width = s->w;
+                // (A left-aligned one is the line alone, as wide as its
+                // glyphs; a centred one starts at half the width less half its own.)
+                const bool placed = oneLine && s->w <= wrapWidth && align != engine::TextAlign::Left;
+                const int shift = !placed                          ? 0
+                                  : align == engine::TextAlign::Center ? wrapWidth / 2 - s->w / 2
+                                                                       : wrapWidth - s->w;
+                r.width = placed ? wrapWidth : s->w;
                 r.height = s->h;
                 inkBounds(*s, &r.inkX, &r.inkY, &r.inkW, &r.inkH);
-                // The texture holds the inked part only (a wrapped run is as
-                // wide as its wrap width, mostly transparent).
-                r.texture.reset(inkTexture(renderer_, *s, r.inkX, r.inkY, r.inkW, r.inkH));
-                if (r.texture) SDL_SetTextureBlendMode(r.texture.get(), SDL_BLENDMODE_BLEND);
+                inkPixels(*s, r.inkX, r.inkY, r.inkW, r.inkH, r.ink);
+                // Its texture holds the inked part only (a wrapped run is as
+                // wide as its wrap width, mostly transparent); made here when
+                // the pixels could not be kept, else when first drawn by SDL.
+                if (r.ink.empty()) {
+                    r.texture.reset(inkTexture(renderer_, *s, r.inkX, r.inkY, r.inkW, r.inkH));
+                    if (r.texture) SDL_SetTextureBlendMode(r.texture.get(), SDL_BLENDMODE_BLEND);
+                }
+                r.inkX += shift;
             }
         }
         it = runs_.emplace(std::move(key), std::move(r)).first;
     }
     it->second.lastUsed = tick_;
-    const Run& r = it->second;
-    return {r.texture.get(), r.width, r.height, r.inkX, r.inkY, r.inkW, r.inkH};
+    Run& r = it->second;
+    return {r.texture.get(), r.width, r.height, r.inkX, r.inkY, r.inkW, r.inkH,
+            r.ink.empty() ? nullptr : r.ink.data(), &r};
+}
+
+SDL_Texture* TextCache::texture(const CachedTexture& run) {
+    if (run.texture || !run.run || !run.ink) return run.texture;
+    Run& r = *static_cast<Run*>(run.run);
+    if (!r.texture && !r.ink.empty()) {
+        r.texture.reset(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, r.inkW, r.inkH));
+        if (r.texture) {
+            SDL_UpdateTexture(r.texture.get(), nullptr, r.ink.data(), r.inkW * 4);
+            SDL_SetTextureBlendMode(r.texture.get(), SDL_BLENDMODE_BLEND);
+        }
+    }
+    return r.texture.get();
+}
+
+void TextCache::draw(const CachedTexture& run, const SDL_Rect& dst, SDL_Color tint) {
+    if (!run.drawable()) return;
+    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
+    if (tinted && run.ink && dst.w == run.inkW && dst.h == run.inkH && blendsItself()) {
+        // Only what lies inside the clip and the target is read, blended and written back.
+        SDL_Rect area = dst, bounds{0, 0, 0, 0};
+        if (SDL_Texture* target = SDL_GetRenderTarget(renderer_))
+            SDL_QueryTexture(target, nullptr, nullptr, &bounds.w, &bounds.h);
+        else
+            SDL_GetRendererOutputSize(renderer_, &bounds.w, &bounds.h);
+        SDL_Rect in;
+        if (!SDL_IntersectRect(&area, &bounds, &in)) return;
+        area = in;
+        if (SDL_RenderIsClipEnabled(renderer_)) {
+            SDL_Rect clip;
+            SDL_RenderGetClipRect(renderer_, &clip);
+            if (!SDL_IntersectRect(&area, &clip, &in)) return;
+            area = in;
+        }
+        if (area.w > blendedW_ || area.h > blendedH_) {
+            const int w = std::max(area.w, blendedW_), h = std::max(area.h, blendedH_);
+            blended_.reset(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, w, h));
+            blendedW_ = blended_ ? w : 0;
+            blendedH_ = blended_ ? h : 0;
+            if (blended_) SDL_SetTextureBlendMode(blended_.get(), SDL_BLENDMODE_NONE);
+        }
+        if (below_.size() < static_cast<size_t>(area.w) * area.h) below_.resize(static_cast<size_t>(area.w) * area.h);
+        if (blended_ &&
+            SDL_RenderReadPixels(renderer_, &area, kTextureFormat, below_.data(), area.w * 4) == 0) {
+            const Uint32* from = run.ink + (area.y - dst.y) * run.inkW + (area.x - dst.x);
+            blendTinted(from, run.inkW, below_.data(), area.w, area.w, area.h, tint);
+            const SDL_Rect part{0, 0, area.w, area.h};
+            SDL_UpdateTexture(blended_.get(), &part, below_.data(), area.w * 4);
+            SDL_RenderCopy(renderer_, blended_.get(), &part, &area);
+            return;
+        }
+    }
+    SDL_Texture* t = texture(run);
+    if (!t) return;
+    SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(t, tint.a);
+    SDL_RenderCopy(renderer_, t, nullptr, &dst);
+}
+
+bool TextCache::blendsItself() {
+    if (ownBlend_ < 0) ownBlend_ = ownBlendMatchesSdl() ? 1 : 0;
+    return ownBlend_ == 1;
+}
+
+// Draws a run holding every alpha over a target holding every channel
+// value, in a few tints, both through SDL and here, and compares them.
+bool TextCache::ownBlendMatchesSdl() {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name || std::string_view(info.name) != "software")
+        return false;
+    constexpr int n = 256;
+    std::vector<Uint32> src(n * n), base(n * n), mine(n * n), theirs(n * n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            // White glyphs as the runs hold them, and some coloured ones.
+            const Uint32 rgb = x % 4 == 0 ? 0xffffffu : (static_cast<Uint32>(x * 7 % 256) << 16) | (y << 8) | x;
+            src[y * n + x] = (static_cast<Uint32>(y) << 24) | rgb;
+            base[y * n + x] = (static_cast<Uint32>(255 - (x * 3 % 256)) << 24) | (static_cast<Uint32>(x) << 16) |
+                              (static_cast<Uint32>(255 - x) << 8) | static_cast<Uint32>(x * 5 % 256);
+        }
+    TexturePtr glyphs(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, n, n));
+    TexturePtr canvas(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_TARGET, n, n));
+    if (!glyphs || !canvas) return false;
+    SDL_UpdateTexture(glyphs.get(), nullptr, src.data(), n * 4);
+    SDL_SetTextureBlendMode(glyphs.get(), SDL_BLENDMODE_BLEND);
+    SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
+    SDL_Rect clip;
+    const SDL_bool clipped = SDL_RenderIsClipEnabled(renderer_);
+    SDL_RenderGetClipRect(renderer_, &clip);
+    bool same = SDL_SetRenderTarget(renderer_, canvas.get()) == 0;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    const SDL_Color tints[] = {{255, 213, 79, 255}, {28, 33, 41, 255}, {204, 204, 204, 204},
+                               {1, 254, 128, 140}, {0, 0, 0, 1}, {255, 255, 254, 0}};
+    for (const SDL_Color& tint : tints) {
+        if (!same) break;
+        SDL_UpdateTexture(canvas.get(), nullptr, base.data(), n * 4);
+        SDL_SetTextureColorMod(glyphs.get(), tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(glyphs.get(), tint.a);
+        SDL_RenderCopy(renderer_, glyphs.get(), nullptr, nullptr);
+        same = SDL_RenderReadPixels(renderer_, nullptr, kTextureFormat, theirs.data(), n * 4) == 0;
+        mine = base;
+        blendTinted(src.data(), n, mine.data(), n, n, n, tint);
+        same = same && mine == theirs;
+    }
+    SDL_SetRenderTarget(renderer_, previous);
+    SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+    return same;
+}
+
+namespace {
+
+// x / 255 for x up to 255 * 255, as SDL's blit rounds it (down), without a division.
+inline Uint32 div255(Uint32 x) { return (x + 1 + (x >> 8)) >> 8; }
+
+#ifdef __SSE2__
+inline __m128i div255(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels, one channel to a 16-bit lane: the blend below for each.
+inline __m128i blendTwo(__m128i s, __m128i d, __m128i mod, __m128i alphaLanes) {
+    const __m128i m = div255(_mm_mullo_epi16(s, mod));
+    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    // Colour times alpha; the alpha itself stays (times 255 / 255).
+    const __m128i by = _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, _mm_set1_epi16(255)));
+    const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    return _mm_add_epi16(div255(_mm_mullo_epi16(m, by)), div255(_mm_mullo_epi16(keep, d)));
+}
+#endif
+
+} // namespace
+
+// Per channel, as SDL's generic blit does it: the source times the tint,
+// times its (tinted) alpha unless opaque, plus the target times what the
+// alpha leaves. Written without branches: times 255 / 255 changes nothing,
+// so the opaque and the fully transparent cases come out the same.
+void blendTinted(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h, SDL_Color tint) {
+    const Uint32 mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
+#ifdef __SSE2__
+    const __m128i mod = _mm_setr_epi16(static_cast<short>(mb), static_cast<short>(mg), static_cast<short>(mr),
+                                       static_cast<short>(ma), static_cast<short>(mb), static_cast<short>(mg),
+                                       static_cast<short>(mr), static_cast<short>(ma));
+    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    const __m128i zero = _mm_setzero_si128();
+#endif
+    for (int y = 0; y < h; ++y, src += srcPitch, dst += dstPitch) {
+        int x = 0;
+#ifdef __SSE2__
+        for (; x + 4 <= w; x += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+            const __m128i lo = blendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod, alphaLanes);
+            const __m128i hi = blendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mod, alphaLanes);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; x < w; ++x) {
+            const Uint32 s = src[x], d = dst[x];
+            const Uint32 sa = div255((s >> 24) * ma), keep = 255 - sa;
+            const Uint32 sr = div255(div255(((s >> 16) & 0xff) * mr) * sa),
+                         sg = div255(div255(((s >> 8) & 0xff) * mg) * sa), sb = div255(div255((s & 0xff) * mb) * sa);
+            dst[x] = ((sa + div255(keep * (d >> 24))) << 24) | ((sr + div255(keep * ((d >> 16) & 0xff))) << 16) |
+                     ((sg + div255(keep * ((d >> 8) & 0xff))) << 8) | (sb + div255(keep * (d & 0xff)));
+        }
+    }
 }
 
 int TextCache::width(const std::string& text, int pixelSize, bool bold) {

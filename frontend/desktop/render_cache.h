@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/resources.h"
 #include "frontend/desktop/sdl_handles.h"
@@ -23,6 +24,12 @@ struct CachedTexture {
     // For a glyph run: the part that holds any ink (the rest is fully
     // transparent, so drawing or repainting just this part is enough).
     int inkX = 0, inkY = 0, inkW = 0, inkH = 0;
+    // For a glyph run: the inked part's pixels (inkW x inkH, ARGB8888, rows
+    // packed), for blending without the texture.
+    const Uint32* ink = nullptr;
+    void* run = nullptr; // the cache's own entry (its texture is made when first needed)
+    // Something to draw: a texture, or a glyph run's inked pixels.
+    bool drawable() const { return texture || ink; }
     // For a sprite: its colour on average (alpha-weighted), to choose a
     // label ink that reads on it.
     engine::Color average{1, 1, 1, 1};
@@ -32,6 +39,11 @@ struct CachedTexture {
 // picture much wider than tall keeps its round ends: the end caps scale
 // with the height only and the middle stretches (likewise for tall ones).
 void drawPicture(SDL_Renderer* renderer, const CachedTexture& t, const SDL_Rect& dst, bool sliced);
+
+// Blends w x h pixels of `src` tinted by `tint` over `dst` (both ARGB8888,
+// pitches in pixels) with the arithmetic of SDL's generic blit for a
+// colour-modulated, alpha-blended copy.
+void blendTinted(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h, SDL_Color tint);
 
 class TextureCache {
 public:
@@ -81,6 +93,18 @@ public:
     // `wrapWidth` pixels (0: only at line breaks) and aligned within that width.
     CachedTexture run(const std::string& text, int pixelSize, int wrapWidth, engine::TextAlign align,
                       bool bold);
+    // Draws a run (its inked part at `dst`, the same size) tinted, into the
+    // current render target within its clip. A tint on SDL's software
+    // renderer goes through SDL's generic per-pixel blit, which is slow; the
+    // same arithmetic is done here instead, over the pixels read back from
+    // the target, when a check on first use found it gives SDL's pixels
+    // exactly (else, and on other renderers, SDL draws it).
+    void draw(const CachedTexture& run, const SDL_Rect& dst, SDL_Color tint);
+    // The run's texture (made now if it has none yet).
+    SDL_Texture* texture(const CachedTexture& run);
+    // Whether draw() blends tinted runs itself (tests compare both ways).
+    bool blendsItself();
+    void setBlendsItself(bool on) { ownBlend_ = on ? 1 : 0; }
     // Width in pixels of one line of text.
     int width(const std::string& text, int pixelSize, bool bold);
     // Drops the runs that were not drawn in the last `frames` calls.
@@ -89,13 +113,19 @@ public:
 
 private:
     TTF_Font* font(int pixelSize, bool bold);
+    bool ownBlendMatchesSdl();
     SDL_Renderer* renderer_;
+    int ownBlend_ = -1; // -1: not checked yet
+    std::vector<Uint32> below_; // the target's pixels under a run being drawn
+    TexturePtr blended_;        // streaming: the blended pixels on their way back
+    int blendedW_ = 0, blendedH_ = 0;
     std::string regularPath_, boldPath_;
     std::unordered_map<int, FontPtr> fonts_; // key: size * 2 + bold
     struct Run {
         TexturePtr texture;
         int width = 0, height = 0;
         int inkX = 0, inkY = 0, inkW = 0, inkH = 0;
+        std::vector<Uint32> ink;
         uint64_t lastUsed = 0;
     };
     std::unordered_map<std::string, Run> runs_;

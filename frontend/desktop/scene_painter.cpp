@@ -292,7 +292,7 @@ PixelRect ScenePainter::textRect(const std::string& s, const PixelRect& box, int
     if (s.empty() || c.a <= 0 || px < 3) return {box.x, box.y, 0, 0};
     CachedTexture run = texts_.run(s, px, wrap ? std::max(1, box.w) : 0, align, bold);
     if (out) *out = run;
-    if (!run.texture) return {box.x, box.y, 0, 0};
+    if (!run.drawable()) return {box.x, box.y, 0, 0};
     int x = box.x;
     if (align == TextAlign::Center)
         x = box.x + (box.w - run.width) / 2;
@@ -308,14 +308,10 @@ int ScenePainter::text(const std::string& s, const PixelRect& box, int px, TextA
     CachedTexture run;
     const PixelRect ink = textRect(s, box, px, align, c, bold, wrap, &run);
     lastText_ = ink.w > 0 ? ink : box;
-    if (ink.w <= 0 || !run.texture) return 0;
+    if (ink.w <= 0 || !run.drawable()) return 0;
     if (clippedAway(ink)) return run.width; // nothing of it in the area being painted
-    SDL_Color sc = desktop::toSdl(c);
-    SDL_SetTextureColorMod(run.texture, sc.r, sc.g, sc.b);
-    SDL_SetTextureAlphaMod(run.texture, sc.a);
-    // The texture holds the inked part only: the rest of the run is fully transparent.
-    SDL_Rect q{ink.x, ink.y, ink.w, ink.h};
-    SDL_RenderCopy(r_, run.texture, nullptr, &q);
+    // The run holds the inked part only: the rest of it is fully transparent.
+    texts_.draw(run, SDL_Rect{ink.x, ink.y, ink.w, ink.h}, desktop::toSdl(c));
     return run.width;
 }
 
