@@ -44,7 +44,9 @@ bool loadAppConfig(const std::filesystem::path& file, AppConfig& c, std::string*
     read(j, "appStoreUrl", c.appStoreUrl, problems);
     read(j, "otpBase", c.otpBase, problems);
     read(j, "otpApiKey", c.otpApiKey, problems);
+    read(j, "pushBase", c.pushBase, problems);
     read(j, "pushAppId", c.pushAppId, problems);
+    read(j, "pushRestKey", c.pushRestKey, problems);
     read(j, "socialTwitterKey", c.socialTwitterKey, problems);
     read(j, "socialFacebookAppId", c.socialFacebookAppId, problems);
     read(j, "roomsHost", c.roomsHost, problems);

@@ -263,7 +263,7 @@ TEST(EmbeddedWebServer, ConfiguredBasesAreUsedAsTheyAre) {
     TempDir dir;
     ServerApp t(dir.path(), "http://127.0.0.1:9/");
     EXPECT_EQ(t.core().config().serverBaseProd, "http://127.0.0.1:9/");
-    EXPECT_EQ(peerCommand(t, {"webserver", "off"}), -1); // nothing to switch
+    EXPECT_EQ(peerCommand(t, {"webserver", "off"}), 2); // not run in process: nothing to switch
 }
 
 } // namespace
