@@ -47,7 +47,9 @@ bool loadAppConfig(const std::filesystem::path& file, AppConfig& c, std::string*
     read(j, "otpAppId", c.otpAppId, problems);
     read(j, "otpSecretKey", c.otpSecretKey, problems);
     read(j, "otpHashPrefix", c.otpHashPrefix, problems);
+    read(j, "pushBase", c.pushBase, problems);
     read(j, "pushAppId", c.pushAppId, problems);
+    read(j, "pushRestKey", c.pushRestKey, problems);
     read(j, "socialTwitterKey", c.socialTwitterKey, problems);
     read(j, "socialFacebookAppId", c.socialFacebookAppId, problems);
     read(j, "facebookPictureBase", c.facebookPictureBase, problems);

@@ -32,7 +32,11 @@ struct AppConfig {
     std::string otpSecretKey = "Lq7HmV2cTe9NwB4s";
     std::string otpHashPrefix = "Rk4MvcHn8WyE";
     // Push-notification and social settings.
-    std::string pushAppId = "";
+    // The push service's root; empty: the app runs the stand-in in-process.
+    std::string pushBase = "";
+    std::string pushAppId = "5e1f0b7a-3c2d-4e8f-9a61-2b7c4d9e0f13";
+    // The key servers send notifications with (the in-process stand-in's).
+    std::string pushRestKey = "hoop-push-rest-key";
     std::string socialTwitterKey = "";
     std::string socialFacebookAppId = "";
     // Public profile-picture addresses of the social accounts (a row's

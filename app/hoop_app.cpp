@@ -11,6 +11,7 @@
 #include "app/lists/ranking_ladder_list_adapter.h"
 #include "app/lists/shop_list_adapter.h"
 #include "app/lists/tips_ann_list_adapter.h"
+#include "app/push/push_toast.h"
 #include "app/vn_core.h"
 #include "device/vn_ble_core.h"
 #include "modes/game_feedback.h"
@@ -95,7 +96,16 @@ HoopApp::HoopApp(engine::Clock& clock, HoopAppOptions options)
     engine_.addComponent<GameFeedback>();
     engine_.addComponent<NetCoreWork>();
     engine_.addComponent<ImagePickerCore>();
-    engine_.addComponent<Vn_push_onesignal>();
+    {
+        PushSettings push{options_.config.pushBase, options_.config.pushAppId, {}};
+        // An outside service keeps the device across runs, so the device keeps
+        // its ids and cursor too; the in-process stand-in starts empty each run.
+        const bool embeddedPush = peers_ && !peers_->pushBase().empty();
+        if (!embeddedPush && !options_.config.dataDir.empty())
+            push.stateFile = options_.config.dataDir / "push_device.json";
+        engine_.addComponent<Vn_push_onesignal>(std::move(push));
+        engine_.addComponent<PushToast>();
+    }
     engine_.addComponent<qel_fb_work>();
     engine_.addComponent<qel_tt_work>();
     engine_.addComponent<achlistadapter>();

@@ -17,6 +17,9 @@
 #include "peers/otp/otp_server.h"
 #include "platform/text/hex.h"
 #endif
+#ifdef HOOP_WITH_PUSH
+#include "peers/push/push_server.h"
+#endif
 
 struct EmbeddedPeers::Impl {
 #ifdef HOOP_WITH_WEBSERVER
@@ -24,6 +27,9 @@ struct EmbeddedPeers::Impl {
 #endif
 #ifdef HOOP_WITH_OTP
     std::unique_ptr<otp::OtpServer> otp;
+#endif
+#ifdef HOOP_WITH_PUSH
+    std::unique_ptr<push::PushServer> push;
 #endif
     std::string lastPassword; // of "peer otp send", for "peer otp type"
     engine::Log* log = nullptr;
@@ -33,6 +39,8 @@ struct EmbeddedPeers::Impl {
     void startWebServer(AppConfig& config, const std::string& otpCheckBase, const std::string& checkSecret);
     int otpCommand(engine::CommandContext& ctx, const TypeInto& typeInto);
     int webCommand(engine::CommandContext& ctx);
+    bool startPush(AppConfig& config);
+    int pushCommand(engine::CommandContext& ctx);
 };
 
 namespace {
@@ -111,8 +119,68 @@ std::unique_ptr<EmbeddedPeers> EmbeddedPeers::start(AppConfig& config, engine::L
     std::string checkSecret;
     const bool otpStarted = im.startOtp(config, checkSecret);
     im.startWebServer(config, otpStarted ? config.otpBase : std::string(), checkSecret);
-    if (!otpStarted && !peers->webServerRunning()) return nullptr;
+    const bool pushStarted = im.startPush(config);
+    if (!otpStarted && !pushStarted && !peers->webServerRunning()) return nullptr;
     return peers;
+}
+
+bool EmbeddedPeers::Impl::startPush(AppConfig& config) {
+    if (!config.pushBase.empty()) return false;
+#ifdef HOOP_WITH_PUSH
+    push::Options o;
+    o.appId = config.pushAppId;
+    o.restKey = config.pushRestKey;
+    push = std::make_unique<push::PushServer>(o);
+    std::string error;
+    if (!push->start(&error)) {
+        log->line("embedded push service did not start: " + error);
+        push.reset();
+        return false;
+    }
+    config.pushBase = push->base();
+    log->line("embedded push service at " + config.pushBase);
+    return true;
+#else
+    log->line("no push service configured and no embedded push service in this build");
+    return false;
+#endif
+}
+
+int EmbeddedPeers::Impl::pushCommand(engine::CommandContext& ctx) {
+    if (ctx.args.size() != 2 || (ctx.args[1] != "on" && ctx.args[1] != "off")) {
+        ctx.err << "peer push: on or off\n";
+        return 2;
+    }
+#ifdef HOOP_WITH_PUSH
+    if (!push) {
+        ctx.err << "peer push off: not run in process\n";
+        return 2;
+    }
+    std::string error;
+    if (ctx.args[1] == "off") {
+        push->stop();
+        log->line("embedded push service stopped");
+    } else if (!push->running()) {
+        if (!push->start(&error)) {
+            ctx.err << "peer push on: " << error << "\n";
+            return 2;
+        }
+        log->line("embedded push service started again at " + push->base());
+    }
+    ctx.out << "peer push " << ctx.args[1] << "\n";
+    return 0;
+#else
+    ctx.err << "peer push: not in this build\n";
+    return 2;
+#endif
+}
+
+std::string EmbeddedPeers::pushBase() const {
+#ifdef HOOP_WITH_PUSH
+    return impl_->push ? impl_->push->base() : std::string();
+#else
+    return {};
+#endif
 }
 
 bool EmbeddedPeers::webServerRunning() const {
@@ -243,8 +311,9 @@ void EmbeddedPeers::registerCommands(engine::Commands& commands, TypeInto typeIn
     commands.add("peer", [this, previous, typeInto](engine::CommandContext& ctx) -> int {
         if (!ctx.args.empty() && ctx.args[0] == "webserver") return impl_->webCommand(ctx);
         if (!ctx.args.empty() && ctx.args[0] == "otp") return impl_->otpCommand(ctx, typeInto);
+        if (!ctx.args.empty() && ctx.args[0] == "push") return impl_->pushCommand(ctx);
         if (previous) return previous(ctx);
-        ctx.err << "peer: unknown peer (known: webserver, otp)\n";
+        ctx.err << "peer: unknown peer (known: webserver, otp, push)\n";
         return 2;
     });
 }

@@ -2,7 +2,8 @@
 // server bases, the app starts the stand-in web server on 127.0.0.1 (an
 // ephemeral port) and points both bases at it; when it names no OTP service
 // base, the same for the one-time-password stand-in. So a whole app works on
-// one machine. When both run, the web server asks the OTP stand-in's
+// one machine; the same for the push stand-in when no push service is
+// configured. When both the web server and the OTP stand-in run, the web server asks the OTP stand-in's
 // server-to-server check (under a secret drawn for the run) before it takes
 // a mobile number.
 #pragma once
@@ -41,7 +42,8 @@ public:
     // for the OTP stand-in (its sessions kept); "peer otp send NUMBER": the
     // last session is sent from NUMBER, as the page does, and "otp=CODE" is
     // printed; "peer otp type NAME": that password is typed into the input
-    // field NAME. Other "peer" names go to a command already registered
+    // field NAME; "peer push off|on" stops or restarts the push stand-in
+    // (its devices kept). Other "peer" names go to a command already registered
     // under that name.
     void registerCommands(engine::Commands& commands, TypeInto typeInto = {});
     // Runs before the stand-in stops, so the app can close its idle
@@ -51,9 +53,14 @@ public:
     bool webServerRunning() const;
     std::string webServerRoot() const;
     bool otpRunning() const;
+    std::string pushBase() const; // empty when the push stand-in is not run here
 
 private:
     EmbeddedPeers();
+    bool startWebServer(AppConfig& config);
+    bool startPush(AppConfig& config);
+    bool switchWebServer(bool on, std::string* error);
+    bool switchPush(bool on, std::string* error);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -6,6 +6,7 @@
 
 #include "engine/component.h"
 #include "engine/inspector.h"
+#include "server/friends_filter.h"
 
 struct cls_friends {
     std::string sID; // Twitter id
@@ -29,6 +30,29 @@ struct qel_tt_work_static {
     // One-shot request to the Twitter client: fetch the followers.
     bool g_b_FollowerRequest = false;
     std::vector<cls_friends> g_lis_friends;
+
+    // Adds a friend (nAppUser 0) unless one with the same id is listed.
+    void FN_Add_Friends(const std::string& sID, const std::string& sName) {
+        for (const auto& f : g_lis_friends)
+            if (f.sID == sID) return;
+        g_lis_friends.push_back({sID, sName, 0});
+    }
+    // The filter for friends only: always the no-player filter.
+    std::string Get_FBList_SQL() const { return kNoPlayerFilter; }
+    // Every friend and the player; the no-player filter without friends.
+    std::string Get_FBList_SQL_wMe() const {
+        if (g_lis_friends.empty()) return kNoPlayerFilter;
+        std::vector<std::string> ids;
+        for (const auto& f : g_lis_friends) ids.push_back(f.sID);
+        ids.push_back(g_str_User_ID);
+        return friendsFilter(ids);
+    }
+    bool Is_Friend(const std::string& sTTID) const {
+        if (g_n_login != 50) return false;
+        for (const auto& f : g_lis_friends)
+            if (f.sID == sTTID) return true;
+        return false;
+    }
 };
 
 class qel_tt_work : public engine::Component, public qel_tt_work_static {

@@ -134,6 +134,7 @@ bool PushServer::Impl::listen(std::string* error) {
     ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&addr), &len);
     port = addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port)
                                       : ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+    options.port = port; // a start after stop() listens on the same port, so devices find it again
     const bool v6 = options.host.find(':') != std::string::npos;
     base = "http://" + (v6 ? "[" + options.host + "]" : options.host) + ":" + std::to_string(port) + "/";
 

@@ -61,7 +61,10 @@ Loaded load() {
               resolve(lib, "curl_mime_filename", a.mime_filename, l.error) &&
               resolve(lib, "curl_mime_type", a.mime_type, l.error) &&
               resolve(lib, "curl_mime_data", a.mime_data, l.error) &&
-              resolve(lib, "curl_slist_free_all", a.slist_free_all, l.error);
+              resolve(lib, "curl_slist_free_all", a.slist_free_all, l.error) &&
+              resolve(lib, "curl_slist_append", a.slist_append, l.error) &&
+              resolve(lib, "curl_easy_perform", a.easy_perform, l.error) &&
+              resolve(lib, "curl_multi_wakeup", a.multi_wakeup, l.error);
     if (!ok) return l;
     if (a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         l.error = "curl_global_init failed";

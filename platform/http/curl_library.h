@@ -40,6 +40,9 @@ struct CurlApi {
     CURLcode (*mime_type)(curl_mimepart*, const char*);
     CURLcode (*mime_data)(curl_mimepart*, const char*, size_t);
     void (*slist_free_all)(curl_slist*);
+    curl_slist* (*slist_append)(curl_slist*, const char*);
+    CURLcode (*easy_perform)(CURL*);
+    CURLMcode (*multi_wakeup)(CURLM*);
 };
 
 // The loaded library, or null with the reason (the library is missing or

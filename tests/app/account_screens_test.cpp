@@ -7,8 +7,10 @@
 #include "device/vn_ble_core.h"
 #include "modes/vn_sfx_music.h"
 #include "screens_fixture.h"
+#include "platform/http/http_client.h"
 #include "server/qel_fb_work.h"
 #include "server/qel_tt_work.h"
+#include "server/server_client.h"
 
 namespace {
 
@@ -98,7 +100,7 @@ TEST_F(AccountForm, RegistrationChecksInOrderAndSendsNothingOnAProblem) {
         EXPECT_EQ(t.text(k.label), k.message) << k.user << "/" << k.pass << "/" << k.email;
         EXPECT_EQ(t.color(k.label), Color::yellow());
         EXPECT_EQ(c.g_str_Birthday, "") << "nothing is sent";
-        EXPECT_FALSE(t.eng().ioInFlight());
+        EXPECT_EQ(c.server().Http().pending(), 0u); // nothing sent to the web server
     }
     // The reset of a new registration empties every field and restores the labels.
     t.press("pgAcc_btn_Reset");

@@ -208,7 +208,8 @@ TEST(PicturesApp, SocialRowPicturesAndTheGifFirstFrame) {
     social.reply("picture", gif);
     auto web = startWebServer();
     TempDir dir;
-    ServerApp t(dir.path(), web->root(), "Prod", [&](AppConfig& c) {
+    ServerApp t(dir.path(), web->root(), "Prod", [&](HoopAppOptions& o) {
+        AppConfig& c = o.config;
         c.facebookPictureBase = social.root() + "fb/";
         c.twitterPictureBase = social.root() + "tw/";
     });

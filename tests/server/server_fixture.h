@@ -92,7 +92,7 @@ inline std::string replyDoc(const std::string& marker, const std::vector<std::ve
 
 struct ServerApp : TestApp {
     ServerApp(const std::filesystem::path& dir, const std::string& root, const std::string& workMode = "Prod",
-              const std::function<void(AppConfig&)>& adjust = {})
+              const std::function<void(HoopAppOptions&)>& more = {})
         : TestApp(dir, 7, [&](HoopAppOptions& o) {
               // An empty root leaves both bases empty: the app runs the
               // stand-in web server itself.
@@ -100,7 +100,7 @@ struct ServerApp : TestApp {
               o.config.serverBaseDev = root.empty() ? "" : root + "dev/";
               o.config.workMode = workMode;
               o.config.deviceIp = "192.168.1.20";
-              if (adjust) adjust(o.config);
+              if (more) more(o);
           }) {
         EXPECT_TRUE(start()) << (errors.empty() ? "" : errors.front());
     }

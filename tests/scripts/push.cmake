@@ -1,0 +1,1 @@
+hoop_script_test(push_ids push_ids.hoop)
