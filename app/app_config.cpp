@@ -6,8 +6,7 @@
 
 namespace {
 
-template <class T>
-void read(const nlohmann::json& j, const char* key, T& out, std::string& problems) {
+template <class T> void read(const nlohmann::json& j, const char* key, T& out, std::string& problems) {
     auto it = j.find(key);
     if (it == j.end()) return;
     try {
@@ -17,7 +16,7 @@ void read(const nlohmann::json& j, const char* key, T& out, std::string& problem
     }
 }
 
-}  // namespace
+} // namespace
 
 bool loadAppConfig(const std::filesystem::path& file, AppConfig& c, std::string* error) {
     std::ifstream in(file, std::ios::binary);

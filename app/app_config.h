@@ -21,8 +21,8 @@ struct AppConfig {
     std::string requestKey = "vN7hq2Ks9";
     std::string makerUrl = "https://www.example.com/hoop";
     std::string shopUrl = "https://www.example.com/hoop/shop";
-    std::string storeUrl = "https://www.example.com/hoop/store";        // the Android store page
-    std::string appStoreUrl = "https://www.example.com/hoop/appstore";  // the iOS store page
+    std::string storeUrl = "https://www.example.com/hoop/store";       // the Android store page
+    std::string appStoreUrl = "https://www.example.com/hoop/appstore"; // the iOS store page
     // One-time-password service: its base (under which "v1.7/auth_smart.php"
     // lives; empty: the app runs the stand-in in-process and points it
     // there), the "AppID", the "SecretKey" and the prefix of the hashed

@@ -10,8 +10,8 @@
 #include "modes/play_steps.h"
 #include "modes/vn_mode_singleplayer.h"
 #include "modes/vn_sfx_music.h"
-#include "server/server_client.h"
 #include "multiplayer/photon_core.h"
+#include "server/server_client.h"
 
 namespace {
 // Where stop from the pause panel leads, by the game's screen code.
@@ -84,8 +84,8 @@ void GameControls::onClick_Pause_Stop() {
     for (auto& row : kStopTo)
         if (row.from == from) core_.g_str_Menu_Cur = std::string(row.to);
     if (from == "3.20.2.0" || from == "3.20.2.1") {
-        core_.engine().StartCoroutine(core_.server().Get_Rank_Ladder(
-            core_.pgRankLadder_DP_Mode->value == 1 ? "SINGLEBALL" : "ARCADE"));
+        core_.engine().StartCoroutine(
+            core_.server().Get_Rank_Ladder(core_.pgRankLadder_DP_Mode->value == 1 ? "SINGLEBALL" : "ARCADE"));
     } else if (from == "3.1.1.0") {
         if (core_.g_n_GameMode == 35) {
             core_.g_str_Menu_Cur = "3.1";

@@ -63,16 +63,17 @@ HoopApp::HoopApp(engine::Clock& clock, HoopAppOptions options)
     // The stand-in web server first, so that vn_core gets its address.
     peers_ = EmbeddedPeers::start(options_.config, log);
     if (peers_)
-        peers_->registerCommands(engine_.commands(), [this](const std::string& name, const std::string& text) {
-            auto* f = engine_.hasScene() ? engine_.scene().findAs<engine::InputField>(name) : nullptr;
-            if (!f) return "no input field \"" + name + "\"";
-            if (!f->shown()) return "\"" + name + "\" is not shown";
-            f->text = text;
-            engine::Event ev;
-            ev.text = text;
-            engine_.fire(*f, ev);
-            return std::string();
-        });
+        peers_->registerCommands(
+            engine_.commands(), [this](const std::string& name, const std::string& text) {
+                auto* f = engine_.hasScene() ? engine_.scene().findAs<engine::InputField>(name) : nullptr;
+                if (!f) return "no input field \"" + name + "\"";
+                if (!f->shown()) return "\"" + name + "\" is not shown";
+                f->text = text;
+                engine::Event ev;
+                ev.text = text;
+                engine_.fire(*f, ev);
+                return std::string();
+            });
 
     // Scene order: the order of every phase of a frame.
     core_ = &engine_.addComponent<vn_core>(options_.config);
@@ -84,10 +85,11 @@ HoopApp::HoopApp(engine::Clock& clock, HoopAppOptions options)
     engine_.addComponent<vn_sfx_music>();
     {
         std::string error;
-        auto central = ble::makeBleCentral(options_.config.hoop, clock, [this](std::string_view line) {
-            engine_.log().line(line);
-        }, &error);
-        if (!central) log.line("hoop backend \"" + options_.config.hoop + "\" not known (" + error + "), using the simulated hoop");
+        auto central = ble::makeBleCentral(
+            options_.config.hoop, clock, [this](std::string_view line) { engine_.log().line(line); }, &error);
+        if (!central)
+            log.line("hoop backend \"" + options_.config.hoop + "\" not known (" + error +
+                     "), using the simulated hoop");
         engine_.addComponent<vn_ble_core>(std::move(central));
     }
     engine_.addComponent<PhotonCore>();
@@ -119,6 +121,7 @@ HoopApp::HoopApp(engine::Clock& clock, HoopAppOptions options)
 HoopApp::~HoopApp() = default;
 
 bool HoopApp::start(std::vector<std::string>* errors) {
-    auto scene = options_.sceneFile.empty() ? engine_.resources().root() / "scene" / "main.json" : options_.sceneFile;
+    auto scene =
+        options_.sceneFile.empty() ? engine_.resources().root() / "scene" / "main.json" : options_.sceneFile;
     return engine_.start(scene, errors);
 }

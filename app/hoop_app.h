@@ -17,8 +17,8 @@ class EmbeddedPeers;
 struct HoopAppOptions {
     AppConfig config;
     uint64_t seed = 1;
-    std::filesystem::path resourceDir;  // empty: the resources that come with the build
-    std::filesystem::path sceneFile;    // empty: <resources>/scene/main.json
+    std::filesystem::path resourceDir; // empty: the resources that come with the build
+    std::filesystem::path sceneFile;   // empty: <resources>/scene/main.json
     bool logToStderr = false;
 };
 

@@ -45,8 +45,8 @@ void ImagePickerCore::setPicker(std::unique_ptr<platform::picker::PhotoPicker> p
 }
 
 void ImagePickerCore::UseFolderPicker(const std::filesystem::path& folder) {
-    setPicker(std::make_unique<platform::picker::FolderPicker>(folder.empty() ? platform::picker::defaultPicturesFolder()
-                                                                               : folder));
+    setPicker(std::make_unique<platform::picker::FolderPicker>(
+        folder.empty() ? platform::picker::defaultPicturesFolder() : folder));
 }
 
 vn_core& ImagePickerCore::core() const { return *engine().component<vn_core>(); }
@@ -68,7 +68,8 @@ void ImagePickerCore::Bind(engine::SceneBinder& b) {
     BIND(plpicrank_img_pic);
     BIND(plmode_img_userpic);
     BIND(pgGal_btn_More);
-    for (int i = 0; i < kThumbnails; ++i) b.bind(pgGal_btn_Thumb[i], "pgGal_btn_Thumb" + std::to_string(i));
+    for (int i = 0; i < kThumbnails; ++i)
+        b.bind(pgGal_btn_Thumb[i], "pgGal_btn_Thumb" + std::to_string(i));
 #undef BIND
 }
 
@@ -126,7 +127,8 @@ void ImagePickerCore::RegisterFields(engine::Inspector& in) {
         }
         const std::string shown = pictureShown(*img);
         if (shown == ctx.args[1]) return 0;
-        ctx.err << "expect-picture " << ctx.args[0] << ": shows " << shown << ", expected " << ctx.args[1] << "\n";
+        ctx.err << "expect-picture " << ctx.args[0] << ": shows " << shown << ", expected " << ctx.args[1]
+                << "\n";
         return 1;
     });
     in.add("ImagePickerCore.g_b_Get_Done", &g_b_Get_Done);
@@ -191,7 +193,8 @@ void ImagePickerCore::onClick_Gal_More() {
 }
 
 void ImagePickerCore::ShowThumbnails() {
-    const auto thumbs = picker_->isOpen() ? picker_->thumbnails() : std::vector<platform::picker::PhotoPicker::Thumbnail>{};
+    const auto thumbs =
+        picker_->isOpen() ? picker_->thumbnails() : std::vector<platform::picker::PhotoPicker::Thumbnail>{};
     ++pictureSerial_;
     for (int i = 0; i < kThumbnails; ++i) {
         engine::Button* b = pgGal_btn_Thumb[i];
@@ -203,7 +206,8 @@ void ImagePickerCore::ShowThumbnails() {
         const std::string file = t.path.substr(t.path.find_last_of('/') + 1);
         if (t.picture.valid()) {
             // A button face is a named picture: the thumbnail is registered under a name of its own.
-            const std::string name = "picker/thumb/" + std::to_string(pictureSerial_) + "/" + std::to_string(i);
+            const std::string name =
+                "picker/thumb/" + std::to_string(pictureSerial_) + "/" + std::to_string(i);
             engine().resources().putSprite(name, spriteOf(t.picture, name));
             b->sprite = name;
             b->label.clear();

@@ -30,8 +30,8 @@ class vn_core;
 
 // Class-level state: the own picture survives a scene reload.
 struct ImagePickerCore_static {
-    Picture texture;  // the current picture, 256 x 256 once a photo was loaded
-    Picture vnSprite; // the picture shown everywhere (a sprite of the whole texture)
+    Picture texture;           // the current picture, 256 x 256 once a photo was loaded
+    Picture vnSprite;          // the picture shown everywhere (a sprite of the whole texture)
     bool g_b_Get_Done = false; // a loaded photo waits to be shown again
     bool g_b_Error = false;    // the picker was cancelled
 };

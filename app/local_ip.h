@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "engine/io_source.h"
-#include "platform/result.h"
 #include "platform/posix/unique_fd.h"
+#include "platform/result.h"
 
 // The first IPv4 address of an interface that is up and not loopback; else
 // the host name's first IPv4 address; else "0.0.0.0". A host name mapped to
@@ -69,10 +69,10 @@ private:
     std::atomic<bool> watching_{false};
     std::string problem_;
 
-    std::string address_;           // main thread only
-    unsigned seen_ = 0;             // main thread only: the version address_ is of
+    std::string address_; // main thread only
+    unsigned seen_ = 0;   // main thread only: the version address_ is of
     std::atomic<unsigned> version_{0};
     std::mutex mutex_;
-    std::string published_;         // guarded by mutex_
+    std::string published_; // guarded by mutex_
     std::thread thread_;
 };

@@ -13,11 +13,11 @@
 #include "app/vn_core.h"
 #include "engine/engine.h"
 #include "modes/vn_sfx_music.h"
-#include "server/server_client.h"
 #include "multiplayer/net_core_work.h"
 #include "multiplayer/photon_core.h"
 #include "platform/text/invariant_number.h"
 #include "server/otp_logon.h"
+#include "server/server_client.h"
 
 void vn_core::Menu_OnOff() {
     if (g_str_Menu_Cur == g_str_Menu_Pre) return;
@@ -28,19 +28,47 @@ void vn_core::Menu_OnOff() {
 
 void vn_core::Menu_CloseAll() {
     // Everything but the network-lost, hoop-lost and invite-friend pop-ups.
-    engine::Panel* all[] = {gobj_panel_homepage, gobj_panel_logon, gobj_panel_main, gobj_panel_single_main,
-                            gobj_panel_single_game, gobj_panel_single_result, gobj_panel_single_readysucess,
-                            gobj_panel_panel_button, gobj_panel_panel_vn_logo, gobj_panel_panel_mode,
-                            gobj_panel_panel_picture_rank, gobj_panel_panel_timer, gobj_panel_pause,
-                            gobj_panel_setting, gobj_panel_about_us, gobj_panel_create_account, gobj_panel_gallery,
-                            gobj_panel_sel_gallery_camerashot, gobj_panel_achievement, gobj_panel_tips_announce,
-                            gobj_panel_ranking, gobj_panel_rankingLadder, gobj_panel_shop, gobj_panel_offline,
-                            gobj_panel_ladder, gobj_panel_mp_main, gobj_panel_mp_joinroom_roomlist,
-                            gobj_panel_mp_joinroom_inputPwd, gobj_panel_mp_invitelist, gobj_panel_mp_inRoom,
-                            gobj_panel_mp_game_result, gobj_panel_mp_game_battling, gobj_panel_mp_create_room_setting,
-                            gobj_panel_mp_acceptinvite, gobj_panel_chall_p2p_result, gobj_panel_chall_menu_world,
-                            gobj_panel_chall_menu_friends, gobj_panel_chall_p2p, gobj_panel_sfactr};
-    for (auto* p : all) p->SetActive(false);
+    engine::Panel* all[] = {gobj_panel_homepage,
+                            gobj_panel_logon,
+                            gobj_panel_main,
+                            gobj_panel_single_main,
+                            gobj_panel_single_game,
+                            gobj_panel_single_result,
+                            gobj_panel_single_readysucess,
+                            gobj_panel_panel_button,
+                            gobj_panel_panel_vn_logo,
+                            gobj_panel_panel_mode,
+                            gobj_panel_panel_picture_rank,
+                            gobj_panel_panel_timer,
+                            gobj_panel_pause,
+                            gobj_panel_setting,
+                            gobj_panel_about_us,
+                            gobj_panel_create_account,
+                            gobj_panel_gallery,
+                            gobj_panel_sel_gallery_camerashot,
+                            gobj_panel_achievement,
+                            gobj_panel_tips_announce,
+                            gobj_panel_ranking,
+                            gobj_panel_rankingLadder,
+                            gobj_panel_shop,
+                            gobj_panel_offline,
+                            gobj_panel_ladder,
+                            gobj_panel_mp_main,
+                            gobj_panel_mp_joinroom_roomlist,
+                            gobj_panel_mp_joinroom_inputPwd,
+                            gobj_panel_mp_invitelist,
+                            gobj_panel_mp_inRoom,
+                            gobj_panel_mp_game_result,
+                            gobj_panel_mp_game_battling,
+                            gobj_panel_mp_create_room_setting,
+                            gobj_panel_mp_acceptinvite,
+                            gobj_panel_chall_p2p_result,
+                            gobj_panel_chall_menu_world,
+                            gobj_panel_chall_menu_friends,
+                            gobj_panel_chall_p2p,
+                            gobj_panel_sfactr};
+    for (auto* p : all)
+        p->SetActive(false);
 }
 
 void vn_core::setVersionTexts() {
@@ -54,7 +82,7 @@ void vn_core::setPictureRankText(const char* separator) {
 
 void vn_core::buildScreen(const std::string& code) {
     const nav::Screen* s = nav::findScreen(code);
-    if (!s) return;  // the single-player controller builds its own codes
+    if (!s) return; // the single-player controller builds its own codes
     using namespace nav;
     struct {
         uint32_t flag;
@@ -208,7 +236,9 @@ void vn_core::onClick_pgAbout_Quit() { gobj_panel_about_us->SetActive(false); }
 void vn_core::onClick_pgAbout_Web() { engine().services().OpenURL(config_.makerUrl); }
 
 void vn_core::RegisterHandlers(engine::Handlers& h) {
-    auto on = [&](const char* name, void (vn_core::*fn)()) { h.add(name, [this, fn](const engine::Event&) { (this->*fn)(); }); };
+    auto on = [&](const char* name, void (vn_core::*fn)()) {
+        h.add(name, [this, fn](const engine::Event&) { (this->*fn)(); });
+    };
     on("onClick_plbtn_return", &vn_core::btn_return);
     on("onClick_PopUp_SetPage", &vn_core::onClick_PopUp_SetPage);
     on("onHome_BtnLogon", &vn_core::onHome_BtnLogon);

@@ -19,7 +19,7 @@ struct clsDat_SData {
     bool bReq = false;
     std::string sType = "none";
     std::string sTex0, sTex1, sTex2, sTex3;
-    int nV0 = 0, nV1 = 0, nV2 = 0;  // -99: not used
+    int nV0 = 0, nV1 = 0, nV2 = 0; // -99: not used
     bool bF0 = false;
 };
 

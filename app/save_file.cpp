@@ -16,7 +16,7 @@
 namespace {
 constexpr const char* kSaveFile = "gamedat.es3";
 constexpr const char* kKeyFile = "gamedat.key";
-}  // namespace
+} // namespace
 
 void vn_core::Game_Load() {
     using platform::store::KvStore;
@@ -24,21 +24,27 @@ void vn_core::Game_Load() {
     const auto file = config_.dataDir / kSaveFile;
     const std::size_t stale = platform::store::removeStaleTemporaries(file) +
                               platform::store::removeStaleTemporaries(config_.dataDir / kKeyFile);
-    if (stale > 0) log("save file: removed " + std::to_string(stale) + " temporary files of interrupted saves");
+    if (stale > 0)
+        log("save file: removed " + std::to_string(stale) + " temporary files of interrupted saves");
     auto loaded = KvStore::load(file);
     if (loaded.status == LoadStatus::Missing) return;
     if (loaded.status == LoadStatus::Damaged) {
         engine().log().warn("save file is damaged (" + loaded.reason + "); using the defaults");
         return;
     }
-    for (auto& s : loaded.skipped) log("save file: skipped " + s);
+    for (auto& s : loaded.skipped)
+        log("save file: skipped " + s);
     const KvStore& st = loaded.store;
 
-    if (auto v = st.get<int32_t>("v4")) g_n_SoundPlayAllow = *v;
-    else log("save file: no sound setting (v4)");
+    if (auto v = st.get<int32_t>("v4"))
+        g_n_SoundPlayAllow = *v;
+    else
+        log("save file: no sound setting (v4)");
 
-    if (auto v = st.get<std::string>("v5")) g_str_UsernameLogin = *v;
-    else log("save file: no user name (v5)");
+    if (auto v = st.get<std::string>("v5"))
+        g_str_UsernameLogin = *v;
+    else
+        log("save file: no user name (v5)");
 
     if (auto v = st.get<std::string>("v6")) {
         if (v->empty()) {
@@ -48,15 +54,20 @@ void vn_core::Game_Load() {
             auto box = platform::crypto::SecretBox::open(config_.dataDir / kKeyFile, &error);
             std::optional<std::string> plain;
             if (box) plain = box->unseal(*v);
-            if (plain) g_str_Password = *plain;
-            else engine().log().warn("save file: the saved password cannot be opened" + (error.empty() ? "" : " (" + error + ")"));
+            if (plain)
+                g_str_Password = *plain;
+            else
+                engine().log().warn("save file: the saved password cannot be opened" +
+                                    (error.empty() ? "" : " (" + error + ")"));
         }
     } else {
         log("save file: no password (v6)");
     }
 
-    if (auto v = st.get<int32_t>("v7")) g_n_MusicPlayAllow = *v;
-    else log("save file: no music setting (v7)");
+    if (auto v = st.get<int32_t>("v7"))
+        g_n_MusicPlayAllow = *v;
+    else
+        log("save file: no music setting (v7)");
 }
 
 void vn_core::Game_Save() {
@@ -70,12 +81,14 @@ void vn_core::Game_Save() {
     std::string sealed;
     if (!g_str_Password.empty()) {
         std::string error;
-        auto box = platform::crypto::SecretBox::open(config_.dataDir / kKeyFile, &error,
-                                                     platform::crypto::SecretBox::KeyPolicy::CreateIfMissingOrDamaged);
+        auto box = platform::crypto::SecretBox::open(
+            config_.dataDir / kKeyFile, &error,
+            platform::crypto::SecretBox::KeyPolicy::CreateIfMissingOrDamaged);
         if (box) sealed = box->seal(g_str_Password);
         // Never fall back to the clear text: without a key the password is
         // simply not kept.
-        if (sealed.empty()) engine().log().warn("save file: the password cannot be sealed (" + error + "); it is not saved");
+        if (sealed.empty())
+            engine().log().warn("save file: the password cannot be sealed (" + error + "); it is not saved");
     }
     st.set("v4", static_cast<int32_t>(g_n_SoundPlayAllow));
     st.set("v5", g_str_UsernameLogin);

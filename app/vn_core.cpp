@@ -9,8 +9,8 @@
 #include "app/game_controls.h"
 #include "app/pending_operations.h"
 #include "app/rankings/ranking_screens.h"
-#include "server/notice_requests.h"
 #include "app/tips/tips_screens.h"
+#include "server/notice_requests.h"
 #include "server/picture_transfers.h"
 
 #include "device/vn_ble_core.h"
@@ -20,8 +20,8 @@
 #include "multiplayer/net_core_work.h"
 #include "platform/text/invariant_number.h"
 #include "platform/text/text_units.h"
-#include "server/otp_logon.h"
 #include "server/challenge_requests.h"
+#include "server/otp_logon.h"
 #include "server/server_client.h"
 #include "server/vn_push_onesignal.h"
 
@@ -32,8 +32,9 @@ struct TrainingLevelSpec {
     int seconds;
     float cpuInterval;
 };
-constexpr TrainingLevelSpec kTrainingLevels[10] = {{20, 2.4f}, {20, 2.2f}, {30, 2.0f}, {30, 1.8f}, {40, 1.6f},
-                                                   {40, 1.4f}, {50, 1.2f}, {50, 1.0f}, {60, 0.8f}, {60, 0.6f}};
+constexpr TrainingLevelSpec kTrainingLevels[10] = {{20, 2.4f}, {20, 2.2f}, {30, 2.0f}, {30, 1.8f},
+                                                   {40, 1.6f}, {40, 1.4f}, {50, 1.2f}, {50, 1.0f},
+                                                   {60, 0.8f}, {60, 0.6f}};
 
 // Reads an integer attribute strictly; a missing or malformed value gives 0.
 int intAttribute(const pugi::xml_node& n, const char* name, bool* ok) {
@@ -46,7 +47,7 @@ int intAttribute(const pugi::xml_node& n, const char* name, bool* ok) {
     return *v;
 }
 
-}  // namespace
+} // namespace
 
 std::string ShortenName(const std::string& sIn, size_t units) {
     if (platform::text::unitLength(sIn) <= units) return sIn;
@@ -59,8 +60,7 @@ vn_core::vn_core(AppConfig config)
       achievements_(std::make_unique<AchievementScreens>(*this)),
       gameControls_(std::make_unique<GameControls>(*this)),
       announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()),
-      rankingScreens_(std::make_unique<RankingScreens>(*this)),
-      otpLogon_(std::make_unique<OtpLogon>(*this)),
+      rankingScreens_(std::make_unique<RankingScreens>(*this)), otpLogon_(std::make_unique<OtpLogon>(*this)),
       notices_(std::make_unique<NoticeRequests>(*this)), tipsScreens_(std::make_unique<TipsScreens>(*this)),
 
       pictures_(std::make_unique<PictureTransfers>(*this)),
@@ -173,7 +173,8 @@ void vn_core::Bind(engine::SceneBinder& b) {
     rankingScreens_->Bind(b);
     otpLogon_->Bind(b);
     challengeScreens_->Bind(b);
-    for (int i = 0; i < 10; ++i) b.bind(pgTraining_btn_level[i], "pgTraining_btn_level_" + std::to_string(i + 1));
+    for (int i = 0; i < 10; ++i)
+        b.bind(pgTraining_btn_level[i], "pgTraining_btn_level_" + std::to_string(i + 1));
     ble_ = engine().component<vn_ble_core>();
     roster_ = engine().component<NetCoreWork>();
     push_ = engine().component<Vn_push_onesignal>();
@@ -330,7 +331,7 @@ void vn_core::XML_Load_AchieveSource() {
         a.nType0 = intAttribute(n, "Type0", &ok);
         a.nType1 = intAttribute(n, "Type1", &ok);
         a.sPic = n.attribute("Pic").as_string();
-        (void)n.attribute("P0");  // read and not kept
+        (void)n.attribute("P0"); // read and not kept
         a.nP0 = 0;
         a.sMedal = n.attribute("Medal").as_string();
         a.sTitle = n.attribute("Title").as_string();
@@ -343,7 +344,8 @@ void vn_core::XML_Load_AchieveSource() {
         }
         g_lis_AchieveSource.push_back(std::move(a));
     }
-    if (skipped) log("xml/dat_achievement: skipped " + std::to_string(skipped) + " entries without Type0/Type1");
+    if (skipped)
+        log("xml/dat_achievement: skipped " + std::to_string(skipped) + " entries without Type0/Type1");
 }
 
 void vn_core::XML_Load_VPlayer() {
@@ -356,7 +358,8 @@ void vn_core::XML_Load_VPlayer() {
         log(std::string("resource xml/dat_vplayer is damaged: ") + r.description());
     } else {
         for (auto x : doc.select_nodes("//DATA"))
-            g_lis_vplayer.push_back({x.node().attribute("Name").as_string(), x.node().attribute("Pic").as_string()});
+            g_lis_vplayer.push_back(
+                {x.node().attribute("Name").as_string(), x.node().attribute("Pic").as_string()});
     }
     // The app cannot offer a virtual player without one; keep a stand-in so
     // that the picks below stay in range.
@@ -369,8 +372,9 @@ void vn_core::XML_Load_VPlayer() {
 
 namespace {
 // First free slot, in index order, or null when all 25 are taken.
-clsDat_SData* fillFreeSlot(std::vector<clsDat_SData>& slots, bool bF0, const std::string& sType, int nV0, int nV1,
-                           int nV2, const std::string& sT0, const std::string& sT1, const std::string& sT2) {
+clsDat_SData* fillFreeSlot(std::vector<clsDat_SData>& slots, bool bF0, const std::string& sType, int nV0,
+                           int nV1, int nV2, const std::string& sT0, const std::string& sT1,
+                           const std::string& sT2) {
     for (auto& slot : slots) {
         if (slot.bReq) continue;
         slot.sType = sType;
@@ -386,15 +390,16 @@ clsDat_SData* fillFreeSlot(std::vector<clsDat_SData>& slots, bool bF0, const std
     }
     return nullptr;
 }
-}  // namespace
+} // namespace
 
-void vn_core::SData_addChild(bool bF0, const std::string& sType, int nV0, int nV1, int nV2, const std::string& sT0,
-                             const std::string& sT1, const std::string& sT2) {
+void vn_core::SData_addChild(bool bF0, const std::string& sType, int nV0, int nV1, int nV2,
+                             const std::string& sT0, const std::string& sT1, const std::string& sT2) {
     fillFreeSlot(g_lis_SData, bF0, sType, nV0, nV1, nV2, sT0, sT1, sT2);
 }
 
-void vn_core::SData_addChild(bool bF0, const std::string& sType, int nV0, int nV1, int nV2, const std::string& sT0,
-                             const std::string& sT1, const std::string& sT2, const std::string& sT3) {
+void vn_core::SData_addChild(bool bF0, const std::string& sType, int nV0, int nV1, int nV2,
+                             const std::string& sT0, const std::string& sT1, const std::string& sT2,
+                             const std::string& sT3) {
     if (auto* slot = fillFreeSlot(g_lis_SData, bF0, sType, nV0, nV1, nV2, sT0, sT1, sT2)) slot->sTex3 = sT3;
 }
 

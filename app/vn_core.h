@@ -39,11 +39,11 @@ class Handlers;
 class Commands;
 class Widget;
 class ListView;
-}  // namespace engine
+} // namespace engine
 
 namespace platform::http {
 class HttpClient;
-}  // namespace platform::http
+} // namespace platform::http
 
 class LocalAddressWatcher;
 class AccountScreens;
@@ -70,11 +70,11 @@ class Vn_push_onesignal;
 struct vn_core_static {
     VN_CORE_STATIC_FIELDS(VN_DECLARE_FIELD)
 
-    engine::DateTime startTime{};  // wall-clock start of the frame clock
+    engine::DateTime startTime{}; // wall-clock start of the frame clock
 
-    Picture g_spr_OfflineChallenge_B_Sprite;  // opponent's picture
-    Picture g_tex2d_vplayer;                  // picture of the virtual player picked
-    std::vector<std::string> g_myList;        // scratch list for ordering match results
+    Picture g_spr_OfflineChallenge_B_Sprite; // opponent's picture
+    Picture g_tex2d_vplayer;                 // picture of the virtual player picked
+    std::vector<std::string> g_myList;       // scratch list for ordering match results
 
     std::vector<clsDat_SData> g_lis_SData;
     std::vector<clsDat_Shop> g_lis_Shop;

@@ -6,16 +6,16 @@
 #include "app/game_controls.h"
 #include "app/local_ip.h"
 #include "app/pending_operations.h"
-#include "server/notice_requests.h"
 #include "app/vn_core.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
 #include "multiplayer/net_core_work.h"
 #include "platform/text/text_units.h"
+#include "server/challenge_requests.h"
+#include "server/notice_requests.h"
+#include "server/otp_logon.h"
 #include "server/qel_fb_work.h"
 #include "server/qel_tt_work.h"
-#include "server/otp_logon.h"
-#include "server/challenge_requests.h"
 #include "server/server_client.h"
 #include "server/vn_push_onesignal.h"
 
@@ -25,7 +25,7 @@ size_t units(const std::string& s) { return platform::text::unitLength(s); }
 bool noNetwork(const std::string& ip) {
     return ip.find("0.0.0.0") != std::string::npos || ip.find("127.0.0.1") != std::string::npos;
 }
-}  // namespace
+} // namespace
 
 std::string vn_core::GetLocalIPv4() const {
     if (!config_.deviceIp.empty()) return config_.deviceIp;
@@ -135,7 +135,8 @@ void vn_core::Update() {
         ble.g_b_Req_Connect = true;
     }
     // 20. Hoop connected.
-    if (ble.g_n_BluetoothConnect == 1 && ble.g_n_BluetoothReady_Recv == 1 && ble.g_n_BluetoothReady_Send == 1) {
+    if (ble.g_n_BluetoothConnect == 1 && ble.g_n_BluetoothReady_Recv == 1 &&
+        ble.g_n_BluetoothReady_Send == 1) {
         ble.g_n_BluetoothConnect = 2;
         showHoopStatus(true);
         // Found again outside a game: the hoop-lost panel has nothing left to say.
@@ -157,7 +158,8 @@ void vn_core::Monitor_Connect_Status() {
         return;
     }
     if (g_n_NetStatus == 1) g_f_Time2ReceiveUpdate += deltaTime;
-    if (g_n_NetStatus == 0 && GetLocalIPv4().find("0.0.0.0") == std::string::npos && g_f_Time2ReceiveUpdate < 30) {
+    if (g_n_NetStatus == 0 && GetLocalIPv4().find("0.0.0.0") == std::string::npos &&
+        g_f_Time2ReceiveUpdate < 30) {
         g_n_NetStatus = 1;
         plvnlogo_img_net->sprite = "pic/net_on";
     }
@@ -175,7 +177,8 @@ void vn_core::Period_Update() {
     g_f_Time2PeriodUpdate += deltaTime;
     if (g_f_Time2PeriodUpdate > 5) {
         engine().StartCoroutine(server().Post_UpdateTime());
-        if (!shown(gobj_panel_achievement)) engine().StartCoroutine(challengeRequests().Get_OfflineWin_Data());
+        if (!shown(gobj_panel_achievement))
+            engine().StartCoroutine(challengeRequests().Get_OfflineWin_Data());
         if (shown(gobj_panel_mp_joinroom_roomlist)) engine().StartCoroutine(pending().Get_VRoom());
         g_f_Time2PeriodUpdate = 0;
     }

@@ -17,7 +17,7 @@ inline thread_local long t_allocations = 0;
 inline long allocations() { return g_allocations.load(std::memory_order_relaxed); }
 // The calling thread's count only (an in-process server's threads left out).
 inline long threadAllocations() { return t_allocations; }
-}  // namespace bench_alloc
+} // namespace bench_alloc
 
 void* operator new(std::size_t n) {
     bench_alloc::g_allocations.fetch_add(1, std::memory_order_relaxed);

@@ -57,4 +57,4 @@ void Audio::update(double dt) {
         if (s->playing_ && !s->loop && now_ + kTolerance >= s->endsAt_) s->playing_ = false;
 }
 
-}  // namespace engine
+} // namespace engine

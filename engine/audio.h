@@ -41,7 +41,7 @@ private:
     Audio* audio_ = nullptr;
     int channel_ = -1;
     bool playing_ = false;
-    double endsAt_ = 0;  // on the audio clock, for a clip that is not looped
+    double endsAt_ = 0; // on the audio clock, for a clip that is not looped
 };
 
 class Audio {
@@ -72,7 +72,7 @@ private:
     std::vector<std::pair<std::string, float>> lengths_;
     static constexpr size_t kHistoryLength = 4096; // then the older half goes
     std::vector<std::string> history_;
-    double now_ = 0;  // real seconds of frames so far
+    double now_ = 0; // real seconds of frames so far
 };
 
-}  // namespace engine
+} // namespace engine

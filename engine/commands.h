@@ -17,8 +17,8 @@ namespace engine {
 struct CommandContext {
     std::ostream& out;
     std::ostream& err;
-    const std::vector<std::string>& args;  // words after the command name
-    std::string_view rest;                 // the rest of the line after the command name
+    const std::vector<std::string>& args; // words after the command name
+    std::string_view rest;                // the rest of the line after the command name
 };
 
 using Command = std::function<int(CommandContext&)>;
@@ -33,7 +33,8 @@ public:
     // The commands' names in order (the console's help).
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const auto& [name, fn] : map_) out.push_back(name);
+        for (const auto& [name, fn] : map_)
+            out.push_back(name);
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -51,4 +52,4 @@ private:
     std::unordered_map<std::string, std::function<void()>> ops_;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -40,4 +40,4 @@ private:
     Engine* engine_ = nullptr;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -48,11 +48,13 @@ bool Engine::startWithScene(std::unique_ptr<Scene> scene, std::vector<std::strin
     for (auto& [group, list] : scene_->clipGroups())
         for (auto& c : list)
             if (c.length > 0) audio_.setClipLength(c.name, c.length);
-    for (auto& c : components_) c->RegisterFields(inspector_);
+    for (auto& c : components_)
+        c->RegisterFields(inspector_);
     if (!bindAll(errors)) return false;
     startedAt_ = lastFrame_ = clock_.now();
     started_ = true;
-    for (auto& c : components_) c->Start();
+    for (auto& c : components_)
+        c->Start();
     return true;
 }
 
@@ -67,7 +69,8 @@ bool Engine::bindAll(std::vector<std::string>* errors) {
     auto h = handlers_.check(*scene_);
     problems.insert(problems.end(), h.begin(), h.end());
     if (!problems.empty()) {
-        for (auto& p : problems) log().warn("start-up: " + p);
+        for (auto& p : problems)
+            log().warn("start-up: " + p);
         if (errors) errors->insert(errors->end(), problems.begin(), problems.end());
         return false;
     }
@@ -92,7 +95,8 @@ void Engine::frame() {
     audio_.update(real);
 
     // 1. What arrived since the last frame.
-    for (size_t i = 0; i < io_.size(); ++i) io_[i]->poll();
+    for (size_t i = 0; i < io_.size(); ++i)
+        io_[i]->poll();
 
     // 2. Fixed steps: one per whole fixed step of scaled time, at most
     // maximumDeltaTime worth per frame.
@@ -102,16 +106,19 @@ void Engine::frame() {
         // A tiny tolerance keeps 1/30 s frames from drifting a step late.
         while (fixedAccumulator_ + 1e-9 >= step) {
             fixedAccumulator_ -= step;
-            for (auto& c : components_) c->FixedUpdate();
+            for (auto& c : components_)
+                c->FixedUpdate();
         }
     }
 
     // 3. Frame work.
-    for (auto& c : components_) c->Update();
+    for (auto& c : components_)
+        c->Update();
     // 4. Routines due this frame.
     routines_.resumeFrame();
     // 5. Late work.
-    for (auto& c : components_) c->LateUpdate();
+    for (auto& c : components_)
+        c->LateUpdate();
     routines_.resumeEndOfFrame();
 
     services_.clearKeys();
@@ -131,14 +138,16 @@ void Engine::reloadScene() {
     } else {
         scene_ = std::move(fresh);
     }
-    for (auto& c : components_) c->ResetInstanceState();
+    for (auto& c : components_)
+        c->ResetInstanceState();
     std::vector<std::string> errors;
     if (!bindAll(&errors)) {
         log().warn("reload scene failed; quitting");
         services_.Quit();
         return;
     }
-    for (auto& c : components_) c->Start();
+    for (auto& c : components_)
+        c->Start();
 }
 
 bool Engine::fire(Widget& w, Event ev) {
@@ -168,11 +177,13 @@ void Engine::waitForIo(double seconds) {
 void Engine::quit() {
     if (quitDone_) return;
     quitDone_ = true;
-    for (auto& c : components_) c->OnApplicationQuit();
+    for (auto& c : components_)
+        c->OnApplicationQuit();
 }
 
 void Engine::pause(bool paused) {
-    for (auto& c : components_) c->OnApplicationPause(paused);
+    for (auto& c : components_)
+        c->OnApplicationPause(paused);
 }
 
-}  // namespace engine
+} // namespace engine

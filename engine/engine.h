@@ -38,16 +38,14 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // Components in scene order; the engine owns them.
-    template <class T, class... Args>
-    T& addComponent(Args&&... args) {
+    template <class T, class... Args> T& addComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
         c->engine_ = this;
         components_.push_back(std::move(c));
         return ref;
     }
-    template <class T>
-    T* component() const {
+    template <class T> T* component() const {
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
@@ -72,7 +70,7 @@ public:
     bool ioInFlight() const;
     void waitForIo(double seconds);
 
-    void quit();  // runs every component's quit work once
+    void quit(); // runs every component's quit work once
     void pause(bool paused);
 
     Clock& clock() { return clock_; }
@@ -118,4 +116,4 @@ private:
     std::vector<IoSource*> io_;
 };
 
-}  // namespace engine
+} // namespace engine

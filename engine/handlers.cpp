@@ -24,10 +24,12 @@ std::vector<std::string> Handlers::check(const Scene& scene) const {
                              "\", which no component provides");
     }
     std::set<std::string> registered;
-    for (auto& [name, fn] : map_) registered.insert(name);
+    for (auto& [name, fn] : map_)
+        registered.insert(name);
     for (auto& name : registered)
-        if (!used.count(name)) errors.push_back("handler \"" + name + "\" is not called by any widget of the scene");
+        if (!used.count(name))
+            errors.push_back("handler \"" + name + "\" is not called by any widget of the scene");
     return errors;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -21,7 +21,7 @@ struct Event {
     int index = 0;
     bool on = false;
     std::string text;
-    int row = -1;  // row of a list view the widget belongs to, -1 otherwise
+    int row = -1; // row of a list view the widget belongs to, -1 otherwise
 };
 
 using Handler = std::function<void(const Event&)>;
@@ -41,4 +41,4 @@ private:
     std::unordered_map<std::string, Handler> map_;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -27,17 +27,20 @@ std::optional<std::string> Inspector::get(std::string_view name) const {
     return std::visit(
         [](auto* p) -> std::string {
             using T = std::remove_pointer_t<decltype(p)>;
-            if constexpr (std::is_same_v<T, bool>) return *p ? "true" : "false";
-            else if constexpr (std::is_same_v<T, std::string>) return *p;
-            else if constexpr (std::is_floating_point_v<T>) return formatFloat(static_cast<double>(*p));
-            else return std::to_string(*p);
+            if constexpr (std::is_same_v<T, bool>)
+                return *p ? "true" : "false";
+            else if constexpr (std::is_same_v<T, std::string>)
+                return *p;
+            else if constexpr (std::is_floating_point_v<T>)
+                return formatFloat(static_cast<double>(*p));
+            else
+                return std::to_string(*p);
         },
         it->second);
 }
 
 namespace {
-template <class T>
-bool parseInt(std::string_view s, T& out) {
+template <class T> bool parseInt(std::string_view s, T& out) {
     if (s.empty()) return false;
     T v{};
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -47,8 +50,7 @@ bool parseInt(std::string_view s, T& out) {
 }
 // Parsed in the field's own type, so a text too large for a float is refused
 // rather than stored as infinity.
-template <class T>
-bool parseFloat(std::string_view s, T& out) {
+template <class T> bool parseFloat(std::string_view s, T& out) {
     if (s.empty()) return false;
     T v = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -56,7 +58,7 @@ bool parseFloat(std::string_view s, T& out) {
     out = v;
     return true;
 }
-}  // namespace
+} // namespace
 
 bool Inspector::set(std::string_view name, std::string_view value) {
     auto it = fields_.find(std::string(name));
@@ -65,9 +67,12 @@ bool Inspector::set(std::string_view name, std::string_view value) {
         [&](auto* p) -> bool {
             using T = std::remove_pointer_t<decltype(p)>;
             if constexpr (std::is_same_v<T, bool>) {
-                if (value == "true" || value == "1") *p = true;
-                else if (value == "false" || value == "0") *p = false;
-                else return false;
+                if (value == "true" || value == "1")
+                    *p = true;
+                else if (value == "false" || value == "0")
+                    *p = false;
+                else
+                    return false;
                 return true;
             } else if constexpr (std::is_same_v<T, std::string>) {
                 *p = std::string(value);
@@ -89,9 +94,10 @@ bool Inspector::isNumeric(std::string_view name) const {
 
 std::vector<std::string> Inspector::names() const {
     std::vector<std::string> out;
-    for (auto& [k, v] : fields_) out.push_back(k);
+    for (auto& [k, v] : fields_)
+        out.push_back(k);
     std::sort(out.begin(), out.end());
     return out;
 }
 
-}  // namespace engine
+} // namespace engine

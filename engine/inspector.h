@@ -34,4 +34,4 @@ private:
     std::unordered_map<std::string, FieldRef> fields_;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -17,4 +17,4 @@ public:
     virtual void waitForProgress(double seconds) { (void)seconds; }
 };
 
-}  // namespace engine
+} // namespace engine

@@ -118,4 +118,4 @@ std::vector<std::string> Log::takeNew() {
     return out;
 }
 
-}  // namespace engine
+} // namespace engine

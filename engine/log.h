@@ -72,4 +72,4 @@ private:
     size_t total_ = 0;
 };
 
-}  // namespace engine
+} // namespace engine

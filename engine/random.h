@@ -27,4 +27,4 @@ private:
     std::mt19937_64 gen_;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -11,7 +11,8 @@ void Resources::setRoot(std::filesystem::path root) {
     sprites_.clear();
 }
 
-std::filesystem::path Resources::findFile(std::string_view name, std::initializer_list<const char*> exts) const {
+std::filesystem::path Resources::findFile(std::string_view name,
+                                          std::initializer_list<const char*> exts) const {
     // Resource names never climb out of the resource folder.
     if (name.empty() || name.find("..") != std::string_view::npos || name.front() == '/') return {};
     std::error_code ec;
@@ -76,4 +77,4 @@ void Resources::putSprite(std::string name, std::shared_ptr<const Sprite> sprite
     sprites_[std::move(name)] = std::move(sprite);
 }
 
-}  // namespace engine
+} // namespace engine

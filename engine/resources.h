@@ -51,4 +51,4 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const Sprite>> sprites_;
 };
 
-}  // namespace engine
+} // namespace engine

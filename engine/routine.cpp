@@ -46,10 +46,11 @@ constexpr double kTimeTolerance = 1e-6;
 
 // The innermost routine of an await chain is the one whose wait counts.
 Routine::Handle leafOf(Routine::Handle h) {
-    while (h.promise().child) h = h.promise().child;
+    while (h.promise().child)
+        h = h.promise().child;
     return h;
 }
-}  // namespace
+} // namespace
 
 RoutineId RoutineRunner::start(Routine routine) {
     if (!routine.valid()) return 0;
@@ -86,8 +87,9 @@ void RoutineRunner::stopAll() {
 }
 
 size_t RoutineRunner::running() const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                             [](const Entry& e) { return e.handle && !e.handle.promise().done; }));
+    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) {
+        return e.handle && !e.handle.promise().done;
+    }));
 }
 
 bool RoutineRunner::running(RoutineId id) const {
@@ -141,4 +143,4 @@ void RoutineRunner::sweep() {
 void RoutineRunner::resumeFrame() { resumeWhere(false); }
 void RoutineRunner::resumeEndOfFrame() { resumeWhere(true); }
 
-}  // namespace engine
+} // namespace engine

@@ -33,8 +33,8 @@ public:
         double until = 0;
         bool (*poll)(void*) = nullptr;
         void* pollContext = nullptr;
-        Handle child;                  // the routine this one awaits
-        std::coroutine_handle<> parent;  // the routine awaiting this one
+        Handle child;                   // the routine this one awaits
+        std::coroutine_handle<> parent; // the routine awaiting this one
         RoutineRunner* runner = nullptr;
         bool done = false;
 
@@ -126,7 +126,7 @@ private:
     std::vector<Entry> entries_;
     RoutineId nextId_ = 1;
     uint64_t pass_ = 0;
-    uint64_t frame_ = 0;  // frames begun; 0 before the first one
+    uint64_t frame_ = 0; // frames begun; 0 before the first one
     double scaledNow_ = 0;
     double realNow_ = 0;
 };
@@ -174,4 +174,4 @@ struct WaitUntil {
     void await_resume() const noexcept {}
 };
 
-}  // namespace engine
+} // namespace engine

@@ -15,7 +15,7 @@ namespace engine {
 
 struct AudioClipInfo {
     std::string name;
-    float length = 0;  // seconds; 0 when unknown
+    float length = 0; // seconds; 0 when unknown
 };
 
 class Scene {
@@ -29,10 +29,7 @@ public:
     Widget& root() { return *root_; }
     // The widget of that name outside the list views' row templates, or null.
     Widget* find(std::string_view name) const;
-    template <class T>
-    T* findAs(std::string_view name) const {
-        return dynamic_cast<T*>(find(name));
-    }
+    template <class T> T* findAs(std::string_view name) const { return dynamic_cast<T*>(find(name)); }
     // Top-level and nested panels in scene order (depth first), templates excluded.
     const std::vector<Panel*>& panels() const { return panels_; }
     // Every widget in scene order, templates included.
@@ -59,8 +56,7 @@ private:
 class SceneBinder {
 public:
     explicit SceneBinder(Scene& scene) : scene_(scene) {}
-    template <class T>
-    void bind(T*& field, std::string_view name) {
+    template <class T> void bind(T*& field, std::string_view name) {
         Widget* w = scene_.find(name);
         field = dynamic_cast<T*>(w);
         if (!w)
@@ -78,4 +74,4 @@ private:
     std::vector<std::string> errors_;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -10,10 +10,10 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <type_traits>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <type_traits>
 
 #include "engine/scene.h"
 #include "platform/text/hex.h"
@@ -55,8 +55,7 @@ std::unique_ptr<Widget> makeWidget(const std::string& type, std::string name) {
 
 // A missing key keeps the default; a present one must have the field's own
 // type: JSON would otherwise turn 2.5 into 2 and 3000000000 into garbage.
-template <class T>
-bool get(const json& j, const char* key, T& out) {
+template <class T> bool get(const json& j, const char* key, T& out) {
     auto it = j.find(key);
     if (it == j.end()) return true;
     if constexpr (std::is_same_v<T, bool>) {
@@ -64,7 +63,8 @@ bool get(const json& j, const char* key, T& out) {
     } else if constexpr (std::is_integral_v<T>) {
         if (!it->is_number_integer()) return false;
         if (it->is_number_unsigned()) {
-            if (it->template get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max())) return false;
+            if (it->template get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<T>::max()))
+                return false;
         } else {
             int64_t v = it->template get<int64_t>();
             if (v < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
@@ -76,7 +76,8 @@ bool get(const json& j, const char* key, T& out) {
         // infinity has no place in a scene.
         if (!it->is_number()) return false;
         const double v = it->template get<double>();
-        if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max())) return false;
+        if (!std::isfinite(v) || std::fabs(v) > static_cast<double>(std::numeric_limits<T>::max()))
+            return false;
     }
     try {
         out = it->template get<T>();
@@ -108,12 +109,12 @@ std::string rangeText(double lo, double hi) {
     return s.str();
 }
 
-}  // namespace
+} // namespace
 
 struct SceneReader {
     Scene& scene;
     std::string error;
-    std::filesystem::path folder;  // of the scene file, for "include"; empty for a text
+    std::filesystem::path folder; // of the scene file, for "include"; empty for a text
     int depth = 0;
 
     bool fail(const std::string& where, const std::string& what) {
@@ -124,7 +125,8 @@ struct SceneReader {
     bool readWidget(const json& j, Widget& parent, const std::string& path, bool inTemplate) {
         if (!j.is_object()) return fail(path, "a widget must be an object");
         std::string type, name;
-        if (!get(j, "type", type) || !get(j, "name", name)) return fail(path, "\"type\" and \"name\" must be texts");
+        if (!get(j, "type", type) || !get(j, "name", name))
+            return fail(path, "\"type\" and \"name\" must be texts");
         if (name.empty()) return fail(path, "widget without a name");
         std::string where = path + "/" + name;
         auto w = makeWidget(type, name);
@@ -145,7 +147,8 @@ struct SceneReader {
         }
         std::string color;
         if (!get(j, "color", color)) return fail(where, "\"color\" must be a text");
-        if (!color.empty() && !parseColor(color, w->color)) return fail(where, "bad colour \"" + color + "\"");
+        if (!color.empty() && !parseColor(color, w->color))
+            return fail(where, "bad colour \"" + color + "\"");
         bool active = true;
         if (!get(j, "active", active)) return fail(where, "\"active\" must be true or false");
         w->SetActive(active);
@@ -154,7 +157,8 @@ struct SceneReader {
             if (!get(j, "arg", w->handlerArg)) return fail(where, "\"arg\" must be an integer");
             w->hasHandlerArg = true;
         }
-        if (!get(j, "interactable", w->interactable)) return fail(where, "\"interactable\" must be true or false");
+        if (!get(j, "interactable", w->interactable))
+            return fail(where, "\"interactable\" must be true or false");
         w->isTemplate = inTemplate;
 
         // The first key of the wrong type is named in the error.
@@ -176,9 +180,12 @@ struct SceneReader {
             field("text", t.text);
             fontSize(t.fontSize);
             field("align", align);
-            if (align == "center") t.align = TextAlign::Center;
-            else if (align == "right") t.align = TextAlign::Right;
-            else if (!align.empty() && align != "left" && !badKey) badKey = "align";
+            if (align == "center")
+                t.align = TextAlign::Center;
+            else if (align == "right")
+                t.align = TextAlign::Right;
+            else if (!align.empty() && align != "left" && !badKey)
+                badKey = "align";
             break;
         }
         case WidgetKind::Image: field("sprite", static_cast<Image&>(*w).sprite); break;
@@ -214,7 +221,8 @@ struct SceneReader {
             auto& l = static_cast<ListView&>(*w);
             field("rowHeight", l.rowHeight);
             if (!badKey && !(l.rowHeight >= kMinRowHeight && l.rowHeight <= kMaxCoordinate))
-                return fail(where, "\"rowHeight\" must be a number " + rangeText(kMinRowHeight, kMaxCoordinate));
+                return fail(where,
+                            "\"rowHeight\" must be a number " + rangeText(kMinRowHeight, kMaxCoordinate));
             break;
         }
         }
@@ -245,9 +253,11 @@ struct SceneReader {
                 auto& out = scene.clips_[group];
                 for (auto& c : list) {
                     AudioClipInfo info;
-                    if (c.is_string()) info.name = c.get<std::string>();
+                    if (c.is_string())
+                        info.name = c.get<std::string>();
                     else if (c.is_object() && get(c, "name", info.name) && get(c, "length", info.length)) {
-                    } else return fail("audio/" + group, "a clip must be a name or {name, length}");
+                    } else
+                        return fail("audio/" + group, "a clip must be a name or {name, length}");
                     out.push_back(std::move(info));
                 }
             }
@@ -260,11 +270,13 @@ struct SceneReader {
             Widget* parent = scene.root_.get();
             if (w.is_object() && w.contains("parent")) {
                 std::string name;
-                if (!get(w, "parent", name) || name.empty()) return fail("scene", "\"parent\" must be a name");
+                if (!get(w, "parent", name) || name.empty())
+                    return fail("scene", "\"parent\" must be a name");
                 parent = scene.root_->child(name);
                 if (!parent) return fail("scene", "parent \"" + name + "\" is not in the scene (yet)");
             }
-            if (!readWidget(w, *parent, parent == scene.root_.get() ? "" : "/" + parent->name(), false)) return false;
+            if (!readWidget(w, *parent, parent == scene.root_.get() ? "" : "/" + parent->name(), false))
+                return false;
         }
         // Further files of the same form, next to this one, read in order.
         if (auto inc = doc.find("include"); inc != doc.end()) {
@@ -299,13 +311,17 @@ struct SceneReader {
 Scene::Scene() : root_(std::make_unique<Panel>("")) {}
 
 namespace {
-std::unique_ptr<Scene> loadScene(std::string_view text, const std::filesystem::path& folder, std::string* error);
+std::unique_ptr<Scene> loadScene(std::string_view text, const std::filesystem::path& folder,
+                                 std::string* error);
 }
 
-std::unique_ptr<Scene> Scene::loadText(std::string_view text, std::string* error) { return loadScene(text, {}, error); }
+std::unique_ptr<Scene> Scene::loadText(std::string_view text, std::string* error) {
+    return loadScene(text, {}, error);
+}
 
 namespace {
-std::unique_ptr<Scene> loadScene(std::string_view text, const std::filesystem::path& folder, std::string* error) {
+std::unique_ptr<Scene> loadScene(std::string_view text, const std::filesystem::path& folder,
+                                 std::string* error) {
     json doc = json::parse(text.begin(), text.end(), nullptr, false);
     if (doc.is_discarded()) {
         if (error) *error = "scene: not valid JSON";
@@ -329,7 +345,7 @@ std::unique_ptr<Scene> loadScene(std::string_view text, const std::filesystem::p
     }
     return scene;
 }
-}  // namespace
+} // namespace
 
 std::unique_ptr<Scene> Scene::loadFile(const std::filesystem::path& file, std::string* error) {
     std::ifstream in(file, std::ios::binary);
@@ -369,4 +385,4 @@ const std::vector<AudioClipInfo>& Scene::clips(std::string_view group) const {
     return it == clips_.end() ? none : it->second;
 }
 
-}  // namespace engine
+} // namespace engine

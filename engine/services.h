@@ -43,4 +43,4 @@ private:
     Log log_;
 };
 
-}  // namespace engine
+} // namespace engine

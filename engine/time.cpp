@@ -13,8 +13,6 @@ DateTime ManualClock::now() const {
     return start_ + std::chrono::nanoseconds(static_cast<int64_t>(elapsed_ * 1e9 + 0.5));
 }
 
-double secondsBetween(DateTime from, DateTime to) {
-    return std::chrono::duration<double>(to - from).count();
-}
+double secondsBetween(DateTime from, DateTime to) { return std::chrono::duration<double>(to - from).count(); }
 
-}  // namespace engine
+} // namespace engine

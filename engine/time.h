@@ -26,7 +26,7 @@ public:
 
 class ManualClock final : public Clock {
 public:
-    ManualClock();  // starts at the machine's current date and time
+    ManualClock(); // starts at the machine's current date and time
     explicit ManualClock(DateTime start) : start_(start) {}
     DateTime now() const override;
     bool isManual() const override { return true; }
@@ -49,10 +49,10 @@ struct Time {
     float deltaTime = 0.0f;
     float unscaledDeltaTime = 0.0f;
     float fixedDeltaTime = 0.02f;
-    float maximumDeltaTime = 0.3333333f;  // at most this much scaled time feeds the fixed steps per frame
+    float maximumDeltaTime = 0.3333333f; // at most this much scaled time feeds the fixed steps per frame
     int frameCount = 0;
-    float time = 0.0f;          // scaled seconds since the app started
-    float unscaledTime = 0.0f;  // real seconds since the app started
+    float time = 0.0f;         // scaled seconds since the app started
+    float unscaledTime = 0.0f; // real seconds since the app started
     int targetFrameRate = 30;
     bool vSync = true;
     int qualityLevel = 2;
@@ -62,4 +62,4 @@ struct Time {
     bool screenNeverSleeps = false;
 };
 
-}  // namespace engine
+} // namespace engine

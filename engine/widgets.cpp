@@ -39,7 +39,7 @@ Widget* findByName(Widget& root, std::string_view name) {
     }
     return nullptr;
 }
-}  // namespace
+} // namespace
 
 Widget* Widget::child(std::string_view path) {
     Widget* cur = this;
@@ -68,13 +68,15 @@ void Widget::copyBaseTo(Widget& w) const {
 std::unique_ptr<Widget> Widget::cloneTree() const {
     auto copy = cloneSelf();
     copyBaseTo(*copy);
-    for (auto& c : children_) copy->addChild(c->cloneTree());
+    for (auto& c : children_)
+        copy->addChild(c->cloneTree());
     return copy;
 }
 
 void Widget::visit(const std::function<void(Widget&)>& fn) {
     fn(*this);
-    for (auto& c : children_) c->visit(fn);
+    for (auto& c : children_)
+        c->visit(fn);
 }
 
 std::unique_ptr<Widget> Panel::cloneSelf() const {
@@ -150,7 +152,8 @@ void ListView::layout() {
     visible_.clear();
     Widget* tmpl = rowTemplate();
     if (!tmpl || count_ == 0) {
-        for (auto& r : pool_) r->SetActive(false);
+        for (auto& r : pool_)
+            r->SetActive(false);
         return;
     }
     int first = firstVisible();
@@ -212,4 +215,4 @@ Widget* ListView::RowFor(int index) {
     return nullptr;
 }
 
-}  // namespace engine
+} // namespace engine

@@ -55,19 +55,16 @@ public:
 
     Rect rect;
     Color color = Color::white();
-    std::string handler;  // handler name called by this widget's event, empty for none
-    int handlerArg = 0;   // fixed argument the scene passes with the event
+    std::string handler; // handler name called by this widget's event, empty for none
+    int handlerArg = 0;  // fixed argument the scene passes with the event
     bool hasHandlerArg = false;
     bool interactable = true;
-    bool isTemplate = false;  // part of a list view's row template
+    bool isTemplate = false; // part of a list view's row template
 
     // Finds a descendant by a slash-separated path of names ("Row/TitleText");
     // a single name matches the first descendant of that name, depth first.
     Widget* child(std::string_view path);
-    template <class T>
-    T* childAs(std::string_view path) {
-        return dynamic_cast<T*>(child(path));
-    }
+    template <class T> T* childAs(std::string_view path) { return dynamic_cast<T*>(child(path)); }
 
     Widget* addChild(std::unique_ptr<Widget> w);
     std::unique_ptr<Widget> cloneTree() const;
@@ -91,7 +88,7 @@ private:
 class Panel : public Widget {
 public:
     explicit Panel(std::string name) : Widget(WidgetKind::Panel, std::move(name)) {}
-    std::string sprite;  // optional background picture
+    std::string sprite; // optional background picture
 
 protected:
     std::unique_ptr<Widget> cloneSelf() const override;
@@ -111,7 +108,7 @@ protected:
 class Image : public Widget {
 public:
     explicit Image(std::string name) : Widget(WidgetKind::Image, std::move(name)) {}
-    std::string sprite;  // resource name of the picture shown, empty for a plain colour
+    std::string sprite; // resource name of the picture shown, empty for a plain colour
     // A picture set at run time (a downloaded or picked photo) overrides the sprite name.
     std::shared_ptr<const void> texture;
 
@@ -122,9 +119,9 @@ protected:
 class Button : public Widget {
 public:
     explicit Button(std::string name) : Widget(WidgetKind::Button, std::move(name)) {}
-    std::string label;   // text drawn on the button
-    std::string sprite;  // picture of the button face
-    int fontSize = 0;    // the label's size; 0 fits it to the button
+    std::string label;  // text drawn on the button
+    std::string sprite; // picture of the button face
+    int fontSize = 0;   // the label's size; 0 fits it to the button
     Color labelColor = Color::white();
 
 protected:
@@ -137,7 +134,7 @@ public:
     std::string text;
     std::string placeholder;
     bool password = false;
-    int characterLimit = 0;  // 0: no limit
+    int characterLimit = 0; // 0: no limit
     int fontSize = 28;
 
 protected:
@@ -149,7 +146,9 @@ public:
     explicit Dropdown(std::string name) : Widget(WidgetKind::Dropdown, std::move(name)) {}
     std::vector<std::string> options;
     int value = 0;
-    void AddOptions(const std::vector<std::string>& more) { options.insert(options.end(), more.begin(), more.end()); }
+    void AddOptions(const std::vector<std::string>& more) {
+        options.insert(options.end(), more.begin(), more.end());
+    }
     void ClearOptions() {
         options.clear();
         value = 0;
@@ -180,7 +179,7 @@ public:
     void SetBinder(BindFn fn) { bind_ = std::move(fn); }
 
     float rowHeight = 100;
-    bool isDragging = false;  // the user is dragging the list
+    bool isDragging = false; // the user is dragging the list
 
     int count() const { return count_; }
     // Adds `n` rows at the end (the adapter has already added their data).
@@ -215,8 +214,8 @@ private:
     BindFn bind_;
     int count_ = 0;
     float scroll_ = 0;
-    std::vector<std::unique_ptr<Widget>> pool_;  // recycled row widgets
+    std::vector<std::unique_ptr<Widget>> pool_; // recycled row widgets
     std::vector<VisibleRow> visible_;
 };
 
-}  // namespace engine
+} // namespace engine

@@ -25,7 +25,8 @@ const char* usageText() {
 
 std::filesystem::path defaultDataDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "hoop";
-    if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local" / "share" / "hoop";
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return std::filesystem::path(h) / ".local" / "share" / "hoop";
     return std::filesystem::path(".hoop-data");
 }
 
@@ -42,11 +43,16 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             return true;
         };
         std::string v;
-        if (a == "--headless") c.headless = true;
-        else if (a == "--console") c.console = true;
-        else if (a == "--realtime") c.realtime = true;
-        else if (a == "--log-stderr") c.logToStderr = true;
-        else if (a == "--help" || a == "-h") c.help = true;
+        if (a == "--headless")
+            c.headless = true;
+        else if (a == "--console")
+            c.console = true;
+        else if (a == "--realtime")
+            c.realtime = true;
+        else if (a == "--log-stderr")
+            c.logToStderr = true;
+        else if (a == "--help" || a == "-h")
+            c.help = true;
         else if (a == "--script") {
             if (!value(c.script)) return std::nullopt;
         } else if (a == "--seed") {

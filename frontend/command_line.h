@@ -12,16 +12,16 @@ struct CommandLine {
     bool console = false;
     bool realtime = false;
     bool logToStderr = false;
-    std::string script;  // file, or "-" for standard input
+    std::string script; // file, or "-" for standard input
     uint64_t seed = 0;
     bool seedGiven = false;
     std::filesystem::path dataDir;
     std::filesystem::path configFile;
     std::filesystem::path resourceDir;
-    std::optional<std::string> hoop;      // --hoop sim|socket:PATH
-    std::optional<std::string> deviceIp;  // --device-ip
-    std::optional<std::string> db;        // --db: database of the in-process web server
-    std::filesystem::path picturesDir;    // --pictures: the desktop photo picker's folder
+    std::optional<std::string> hoop;     // --hoop sim|socket:PATH
+    std::optional<std::string> deviceIp; // --device-ip
+    std::optional<std::string> db;       // --db: database of the in-process web server
+    std::filesystem::path picturesDir;   // --pictures: the desktop photo picker's folder
     bool help = false;
 };
 

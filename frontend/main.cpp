@@ -59,14 +59,15 @@ int runWindowless(HoopApp& app, const std::string& why) {
         int fps = std::max(1, eng.time().targetFrameRate);
         next += std::chrono::microseconds(1000000 / fps);
         std::this_thread::sleep_until(next);
-        if (std::chrono::steady_clock::now() > next + std::chrono::seconds(1)) next = std::chrono::steady_clock::now();
+        if (std::chrono::steady_clock::now() > next + std::chrono::seconds(1))
+            next = std::chrono::steady_clock::now();
     }
     app.quit();
     std::cout << "hoop stopped" << std::endl;
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     std::string error;
@@ -109,7 +110,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> errors;
     if (!app.start(&errors)) {
         std::cerr << "hoop: start-up failed:\n";
-        for (auto& e : errors) std::cerr << "  " << e << "\n";
+        for (auto& e : errors)
+            std::cerr << "  " << e << "\n";
         return 3;
     }
     stopOnSignals();

@@ -5,8 +5,8 @@
 // HOOP_FUZZ_ROUNDS pick another mutation sequence and length for longer hunts;
 // with HOOP_FUZZ_LAST=FILE each input is written there before it runs, so a
 // crash leaves the input that caused it.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,7 +26,7 @@ void runOne(const std::string& s) {
     }
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(s.data()), s.size());
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> seeds;
@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
         std::error_code ec;
         if (std::filesystem::is_directory(p, ec)) {
             std::vector<std::filesystem::path> files;
-            for (auto& e : std::filesystem::directory_iterator(p)) files.push_back(e.path());
+            for (auto& e : std::filesystem::directory_iterator(p))
+                files.push_back(e.path());
             std::sort(files.begin(), files.end());
             for (auto& f : files) {
                 std::ifstream in(f, std::ios::binary);
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
         }
     }
     if (seeds.empty()) seeds.emplace_back();
-    for (auto& s : seeds) runOne(s);
+    for (auto& s : seeds)
+        runOne(s);
     auto fromEnv = [](const char* name, unsigned long fallback) {
         const char* v = std::getenv(name);
         if (!v || !*v) return fallback;
@@ -62,10 +64,18 @@ int main(int argc, char** argv) {
         int edits = 1 + static_cast<int>(rng() % 8);
         for (int e = 0; e < edits; ++e) {
             switch (rng() % 4) {
-            case 0: if (!s.empty()) s[rng() % s.size()] = static_cast<char>(rng()); break;
-            case 1: s.insert(s.begin() + (s.empty() ? 0 : rng() % (s.size() + 1)), static_cast<char>(rng())); break;
-            case 2: if (!s.empty()) s.erase(rng() % s.size(), 1 + rng() % 16); break;
-            case 3: if (!s.empty()) s.resize(rng() % (s.size() + 1)); break;
+            case 0:
+                if (!s.empty()) s[rng() % s.size()] = static_cast<char>(rng());
+                break;
+            case 1:
+                s.insert(s.begin() + (s.empty() ? 0 : rng() % (s.size() + 1)), static_cast<char>(rng()));
+                break;
+            case 2:
+                if (!s.empty()) s.erase(rng() % s.size(), 1 + rng() % 16);
+                break;
+            case 3:
+                if (!s.empty()) s.resize(rng() % (s.size() + 1));
+                break;
             }
         }
         runOne(s);

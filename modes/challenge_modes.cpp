@@ -8,7 +8,6 @@
 
 #include "app/challenges/challenge_games.h"
 #include "app/pending_operations.h"
-#include "server/server_client.h"
 #include "app/vn_core.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
@@ -18,13 +17,14 @@
 #include "modes/show_widget.h"
 #include "modes/vn_mode_singleplayer.h"
 #include "multiplayer/net_core_work.h"
+#include "server/server_client.h"
 
 using namespace modes;
 
 namespace {
 constexpr float kReturnAfter = 30.0f;
-constexpr float kBasketGap = 0.5f;     // a basket this soon after the last one is ignored
-constexpr int kSettleFrames = 10;      // baskets in the first frames of play are ignored
+constexpr float kBasketGap = 0.5f; // a basket this soon after the last one is ignored
+constexpr int kSettleFrames = 10;  // baskets in the first frames of play are ignored
 constexpr float kShotClock = 3.0f;
 constexpr float kReboundWindow = 1.0f;
 constexpr const char* kDefaultPicture = "pic/top_userphoto_default";
@@ -39,7 +39,8 @@ void showOpponentPicture(vn_core& c, engine::Image* img) {
 }
 
 void hide(std::initializer_list<engine::Widget*> widgets) {
-    for (engine::Widget* w : widgets) show(w, false);
+    for (engine::Widget* w : widgets)
+        show(w, false);
 }
 
 // The result of a finished game for the one side: "lose", "draw" or "win".
@@ -193,8 +194,8 @@ void ChallengeToMode::results() {
     c.g_f_Time = 0;
     c.Game_Save();
     c.g_n_Score_Challenge_Last = score;
-    c.SData_addChild(false, "Post_Score", c.g_n_Score_Challenge_Last, c.g_n_Score_Challenge_Highest, 0, "CH", "",
-                     "");
+    c.SData_addChild(false, "Post_Score", c.g_n_Score_Challenge_Last, c.g_n_Score_Challenge_Highest, 0, "CH",
+                     "", "");
 }
 
 void ChallengeToMode::resultsReturn() {
@@ -309,7 +310,8 @@ void OfflineChallengeMode::timeUpWait() {
     const int opponent = c.challenges().opponentScore();
     sp_.pgChallRes_tex_scoreB->text = ThreeDigits(opponent);
     if (c.g_n_GameMode == 3)
-        c.SData_addChild(false, "Post_Offline_End", c.g_n_Score_Cur, 0, 0, c.g_str_OfflineChallenge_B_Info, "", "");
+        c.SData_addChild(false, "Post_Offline_End", c.g_n_Score_Cur, 0, 0, c.g_str_OfflineChallenge_B_Info,
+                         "", "");
     sp_.showPlayerPicture(sp_.pgChallRes_img_picA);
     showOpponentPicture(c, sp_.pgChallRes_img_picB);
     sp_.pgChall_tex_nameB->text = ShortenName(c.g_str_OfflineChallenge_B_Name, 6);
@@ -346,8 +348,8 @@ void OfflineChallengeMode::ladderResults() {
     c.g_f_TimeEndCount = 0;
     sp_.pgChallRes_tex_scoreA->text = ThreeDigits(score);
     sp_.pgChallRes_tex_scoreB->text = ThreeDigits(opponent);
-    hide({sp_.pgChallRes_img_medal, sp_.pgChallRes_tex_ach, sp_.pgChallRes_tex_medal, sp_.pgChallRes_btn_reChall,
-          sp_.pgChallRes_btn_FB, sp_.pgChallRes_btn_TT, sp_.pgChallRes_btn_Ach});
+    hide({sp_.pgChallRes_img_medal, sp_.pgChallRes_tex_ach, sp_.pgChallRes_tex_medal,
+          sp_.pgChallRes_btn_reChall, sp_.pgChallRes_btn_FB, sp_.pgChallRes_btn_TT, sp_.pgChallRes_btn_Ach});
 }
 
 void OfflineChallengeMode::answerResults() {
@@ -370,10 +372,10 @@ void OfflineChallengeMode::answerResults() {
     }
     const std::string& nameB = c.g_str_OfflineChallenge_B_Name;
     const std::string tally = " (" + std::to_string(opponent) + " : " + std::to_string(score) + ").";
-    c.SData_addChild(false, "Post_Msg2Other", 0, 0, 0, c.g_str_OfflineChallenge_B_GID,
-                     "Your challenge (" + nameB + ") to " + c.g_str_Username + " is " + outcome(opponent, score) +
-                         tally,
-                     c.g_str_GID, "(" + nameB + " challenge)  You are " + outcome(score, opponent) + "." + tally);
+    c.SData_addChild(
+        false, "Post_Msg2Other", 0, 0, 0, c.g_str_OfflineChallenge_B_GID,
+        "Your challenge (" + nameB + ") to " + c.g_str_Username + " is " + outcome(opponent, score) + tally,
+        c.g_str_GID, "(" + nameB + " challenge)  You are " + outcome(score, opponent) + "." + tally);
     const int wins = c.g_ACH_Challenge_nWinCount;
     sp_.achieveMilestones(wins, {{50, 0}, {100, 1}, {500, 2}}, 8);
     c.g_f_TimeEndCount = 0;
@@ -383,8 +385,8 @@ void OfflineChallengeMode::answerResults() {
     show(sp_.pgChallRes_tex_result, false);
     if (score > c.g_n_Score_Challenge_Highest) c.g_n_Score_Challenge_Highest = score;
     c.g_n_Score_Challenge_Last = score;
-    c.SData_addChild(false, "Post_Score", c.g_n_Score_Challenge_Last, c.g_n_Score_Challenge_Highest, 0, "CH", "",
-                     "");
+    c.SData_addChild(false, "Post_Score", c.g_n_Score_Challenge_Last, c.g_n_Score_Challenge_Highest, 0, "CH",
+                     "", "");
 }
 
 // Step 310 of modes 3, 300 and 500: 30 s on the results, then back to where
@@ -551,8 +553,8 @@ void LadderSingleBallChallengeMode::results() {
     c.g_f_TimeEndCount = 0;
     sp_.pgChallRes_tex_scoreA->text = ThreeDigits(score);
     sp_.pgChallRes_tex_scoreB->text = ThreeDigits(opponent);
-    hide({sp_.pgChallRes_img_medal, sp_.pgChallRes_tex_ach, sp_.pgChallRes_tex_medal, sp_.pgChallRes_btn_reChall,
-          sp_.pgChallRes_btn_FB, sp_.pgChallRes_btn_TT, sp_.pgChallRes_btn_Ach});
+    hide({sp_.pgChallRes_img_medal, sp_.pgChallRes_tex_ach, sp_.pgChallRes_tex_medal,
+          sp_.pgChallRes_btn_reChall, sp_.pgChallRes_btn_FB, sp_.pgChallRes_btn_TT, sp_.pgChallRes_btn_Ach});
 }
 
 void LadderSingleBallChallengeMode::resultsReturn() { sp_.offlineChallenge_.resultsReturn(); }

@@ -18,7 +18,8 @@ namespace {
 // The next "_"-separated part of `piece` from `pos`, or an empty view past the end.
 std::string_view nextPart(std::string_view piece, size_t& pos, bool& more) {
     size_t end = piece.find('_', pos);
-    std::string_view part = piece.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    std::string_view part =
+        piece.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
     more = end != std::string_view::npos;
     pos = more ? end + 1 : piece.size();
     return part;
@@ -32,7 +33,8 @@ int ParseShotRecord(std::string_view record, std::vector<cls_BestACProcess>& out
     size_t start = 0;
     while (start <= record.size()) {
         size_t at = record.find('@', start);
-        std::string_view piece = record.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+        std::string_view piece =
+            record.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
         start = at == std::string_view::npos ? record.size() + 1 : at + 1;
         if (piece.find('_') == std::string_view::npos) continue;
         size_t pos = 0;

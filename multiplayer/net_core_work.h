@@ -14,9 +14,9 @@
 // One member slot, with the values a new slot gets.
 struct clsRoomMember {
     bool bReqUpdate = false;
-    bool bUse = false;      // the slot holds a member
-    int nCarPos = 0;        // the slot's index; -1 once the member is removed
-    std::string strUID;     // the member's room id
+    bool bUse = false;  // the slot holds a member
+    int nCarPos = 0;    // the slot's index; -1 once the member is removed
+    std::string strUID; // the member's room id
     std::string strStatus = "Wait";
     std::string strName;
     int nHost = 0;
@@ -24,9 +24,9 @@ struct clsRoomMember {
     std::string ParticipantId = "none";
     int nRunCount = 0;
     std::string strEquip;
-    int nStatus = 0;        // 0 in the room, 1 ready, 2 playing, 4 finished
+    int nStatus = 0; // 0 in the room, 1 ready, 2 playing, 4 finished
     int nRank = -1;
-    int nScore = 0;         // the member's score in the current match
+    int nScore = 0; // the member's score in the current match
     std::string strStatistics;
     int nGameVersion = 100;
     std::string sURL;
@@ -36,15 +36,16 @@ struct clsRoomMember {
 
 inline std::vector<clsRoomMember> NewRoomMemberSlots() {
     std::vector<clsRoomMember> slots(5);
-    for (int i = 0; i < 5; ++i) slots[static_cast<size_t>(i)].nCarPos = i;
+    for (int i = 0; i < 5; ++i)
+        slots[static_cast<size_t>(i)].nCarPos = i;
     return slots;
 }
 
 struct NetCoreWork_static {
     std::vector<clsRoomMember> g_lis_RoomMemeber = NewRoomMemberSlots(); // the five slots
-    bool g_b_ReqUpdate = false;  // roster changed: the room and match screens rebuild
-    int g_n_GameMode = 0;        // copy of the shell's game mode
-    int g_n_Stage = 0;           // room stage: 0 not in a room, 1 in the room, 3 in a match
+    bool g_b_ReqUpdate = false; // roster changed: the room and match screens rebuild
+    int g_n_GameMode = 0;       // copy of the shell's game mode
+    int g_n_Stage = 0;          // room stage: 0 not in a room, 1 in the room, 3 in a match
 };
 
 class NetCoreWork : public engine::Component, public NetCoreWork_static {

@@ -1,4 +1,5 @@
-// vn_mode_multiplayer: the multiplayer controller: room creation, listing and joining, the match flow and the virtual players, run in its frame work.
+// vn_mode_multiplayer: the multiplayer controller: room creation, listing and joining, the match flow and the
+// virtual players, run in its frame work.
 #pragma once
 
 #include "engine/component.h"

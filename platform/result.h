@@ -16,8 +16,7 @@ struct Failure {
     std::string message;
 };
 
-template <class T>
-class [[nodiscard]] Result {
+template <class T> class [[nodiscard]] Result {
 public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     Result(Failure failure) : state_(std::in_place_index<1>, std::move(failure)) {}
@@ -34,8 +33,7 @@ public:
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
 
-    template <class U>
-    T value_or(U&& fallback) const& {
+    template <class U> T value_or(U&& fallback) const& {
         return ok() ? std::get<0>(state_) : static_cast<T>(std::forward<U>(fallback));
     }
 
@@ -55,8 +53,7 @@ private:
 };
 
 // An operation that gives nothing back but can fail.
-template <>
-class [[nodiscard]] Result<void> {
+template <> class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(Failure failure) : failed_(true), message_(std::move(failure.message)) {}

@@ -37,7 +37,8 @@ PersonRow ChallengeRow(const ReplyRecord& r) {
         size_t start = 0;
         for (;;) {
             size_t at = info.find('_', start);
-            parts.emplace_back(std::string_view(info).substr(start, at == std::string::npos ? std::string::npos : at - start));
+            parts.emplace_back(std::string_view(info).substr(
+                start, at == std::string::npos ? std::string::npos : at - start));
             if (at == std::string::npos) break;
             start = at + 1;
         }
@@ -60,12 +61,14 @@ std::string IdentityText(int pictureFlag, std::string_view id, std::string_view 
 std::string FriendsFilter(const std::vector<std::string>& ids) {
     std::vector<std::string> kept;
     for (const auto& id : ids) {
-        if (id.empty() || !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        if (id.empty() || !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
         if (std::find(kept.begin(), kept.end(), id) == kept.end()) kept.push_back(id);
     }
     if (kept.empty()) return "0";
     std::string out;
-    for (const auto& id : kept) out += (out.empty() ? "" : ",") + id;
+    for (const auto& id : kept)
+        out += (out.empty() ? "" : ",") + id;
     return out;
 }
 

@@ -5,10 +5,10 @@
 #include "engine/commands.h"
 #include "engine/log.h"
 
-#include <string_view>
-#include <vector>
 #include <array>
+#include <string_view>
 #include <sys/random.h>
+#include <vector>
 
 #ifdef HOOP_WITH_WEBSERVER
 #include "peers/webserver/web_server.h"
@@ -210,8 +210,8 @@ bool EmbeddedPeers::otpRunning() const {
 void EmbeddedPeers::setBeforeStop(std::function<void()> fn) { impl_->beforeStop = std::move(fn); }
 
 int EmbeddedPeers::Impl::webCommand(engine::CommandContext& ctx) {
-    const bool notice =
-        ctx.args.size() >= 2 && (ctx.args[1] == "publish" || ctx.args[1] == "list" || ctx.args[1] == "remove");
+    const bool notice = ctx.args.size() >= 2 &&
+                        (ctx.args[1] == "publish" || ctx.args[1] == "list" || ctx.args[1] == "remove");
     if (!notice && (ctx.args.size() != 2 || (ctx.args[1] != "on" && ctx.args[1] != "off"))) {
         ctx.err << "peer webserver: on, off, publish tip|announcement TEXT, list or remove ID|all\n";
         return 2;

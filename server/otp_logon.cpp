@@ -63,7 +63,8 @@ void OtpLogon::RegisterHandlers(engine::Handlers& h) {
 
 void OtpLogon::RegisterOperations(engine::Commands& commands) {
     commands.addOperation("vn_core.onHome_BtnsFactr", [this] { onHome_BtnsFactr(); });
-    commands.addOperation("vn_core.Post_sfactr_init", [this] { core_.engine().StartCoroutine(Post_sfactr_init()); });
+    commands.addOperation("vn_core.Post_sfactr_init",
+                          [this] { core_.engine().StartCoroutine(Post_sfactr_init()); });
     // The account lookup for the number held now (a script sets it first).
     commands.addOperation("vn_core.Post_sFactr_LogReg", [this] {
         core_.engine().StartCoroutine(Post_sFactr_LogReg(core_.g_str_sfactr_MSISDN));
@@ -125,7 +126,9 @@ engine::Routine OtpLogon::Post_sfactr_init() {
     sfactr_btn_trigger->SetActive(true);
 }
 
-void OtpLogon::onClick_sfactr_trigger() { core_.engine().services().OpenURL(core_.g_str_sfactr_Whatsapplink); }
+void OtpLogon::onClick_sfactr_trigger() {
+    core_.engine().services().OpenURL(core_.g_str_sfactr_Whatsapplink);
+}
 
 void OtpLogon::onClick_sfactr_confirm() {
     core_.engine().StartCoroutine(Post_sfactr_checkPass(sfactr_if_otp->text));
@@ -186,7 +189,8 @@ void OtpLogon::sFactr_record_new(const std::string& sMsgServer) {
         showRankBar();
         core_.g_str_Menu_Cur = "3";
         core_.g_n_GameMode = -1;
-        core_.g_n_Score_Last = core_.g_n_Score_Highest = core_.g_n_Score_Last_A = core_.g_n_Score_Highest_A = 0;
+        core_.g_n_Score_Last = core_.g_n_Score_Highest = core_.g_n_Score_Last_A = core_.g_n_Score_Highest_A =
+            0;
         core_.g_n_Score_Challenge_Last = core_.g_n_Score_Challenge_Highest = 0;
         core_.g_n_WorldRank = core_.g_n_Tips_Sec = core_.g_n_Ann_Sec = 0;
         for (size_t i = 1; i < core_.g_lis_DAT_Training.size(); ++i) {
@@ -199,7 +203,8 @@ void OtpLogon::sFactr_record_new(const std::string& sMsgServer) {
 void OtpLogon::sFactr_record_existing(const std::string& sMsgServer) {
     if (!server::hasMarker(sMsgServer, "GETRECORD_OK")) return;
     auto& c = core_;
-    for (const auto& r : records(c, kLogRegScript, sMsgServer, {3, 4, 5, 6, 7, 8, 9, 13, 14, 16, 17, 19, 20})) {
+    for (const auto& r :
+         records(c, kLogRegScript, sMsgServer, {3, 4, 5, 6, 7, 8, 9, 13, 14, 16, 17, 19, 20})) {
         // 1, 2. The account record as the logon stores it; no presence check.
         const int64_t now = *r.integer64(9);
         if (*r.integer(16) == 1) c.g_n_ShowHardwareNeed = 0;
@@ -233,7 +238,8 @@ void OtpLogon::sFactr_record_existing(const std::string& sMsgServer) {
         // 5. The logon's follow-ups, without the ladder check.
         c.SData_addChild(false, "Get_Training", -99, -99, -99, "", "", "");
         c.SData_addChild(true, "Get_Achieve", 0, -99, -99, c.g_str_GID, "", "");
-        c.SData_addChild(false, "Get_Player_Rank", c.g_n_Score_Highest_A, -99, -99, "AC_High", "AC_HighTime", "");
+        c.SData_addChild(false, "Get_Player_Rank", c.g_n_Score_Highest_A, -99, -99, "AC_High", "AC_HighTime",
+                         "");
         c.SData_addChild(false, "Get_Notice", -99, -99, -99, "", "", "");
         c.SData_addChild(false, "Get_Announce", -99, -99, -99, "", "", "");
         c.SData_addChild(false, "Post_OSPID", -99, -99, -99, "", "", "");

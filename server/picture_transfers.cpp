@@ -64,7 +64,8 @@ engine::Routine PictureTransfers::DownloadOwnPicture(std::string url, std::strin
         co_return;
     }
     if (auto* picker = core_.engine().component<ImagePickerCore>())
-        picker->SetOwnPicture(std::move(*job->texture), "userphoto/" + name + "#" + std::to_string(++serial_));
+        picker->SetOwnPicture(std::move(*job->texture),
+                              "userphoto/" + name + "#" + std::to_string(++serial_));
 }
 
 engine::Routine PictureTransfers::IE_DownloadTexture(std::string sFile) {
@@ -137,10 +138,12 @@ void PictureTransfers::UploadPickedPicture() {
 
 // ---- list rows ----
 
-template <class Row> void PictureTransfers::StartRowDownload(std::vector<Row>& rows, std::size_t i, std::string url) {
+template <class Row>
+void PictureTransfers::StartRowDownload(std::vector<Row>& rows, std::size_t i, std::string url) {
     Row& row = rows[i];
     // One download per row at a time.
-    if (row.downloadRoutine != 0 && row.sImgURL == url && core_.engine().routines().running(row.downloadRoutine))
+    if (row.downloadRoutine != 0 && row.sImgURL == url &&
+        core_.engine().routines().running(row.downloadRoutine))
         return;
     row.sImgURL = std::move(url);
     row.downloadRoutine = core_.engine().StartCoroutine(IE_DownloadTexture(rows, i));
@@ -201,7 +204,9 @@ engine::Routine PictureTransfers::DownloadRow(std::vector<Row>& rows, std::size_
     r->nLoadImageStage = 1;
 }
 
-bool PictureTransfers::RowSlotFree(void* self) { return static_cast<PictureTransfers*>(self)->rowSlotsFree_ > 0; }
+bool PictureTransfers::RowSlotFree(void* self) {
+    return static_cast<PictureTransfers*>(self)->rowSlotsFree_ > 0;
+}
 
 engine::Routine PictureTransfers::IE_DownloadTexture(std::vector<clsDat_Rank>& rows, std::size_t i) {
     return DownloadRow(rows, i, false);

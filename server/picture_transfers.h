@@ -75,7 +75,8 @@ private:
     // The decoded body as a sprite; null when it is not used (decoding
     // failed, or a non-GIF picture of width 0 when `checkWidth`).
     struct Decoded;
-    template <class Row> engine::Routine DownloadRow(std::vector<Row>& rows, std::size_t i, bool notFoundPage);
+    template <class Row>
+    engine::Routine DownloadRow(std::vector<Row>& rows, std::size_t i, bool notFoundPage);
     template <class Row> void StartRowDownload(std::vector<Row>& rows, std::size_t i, std::string url);
     engine::Routine DownloadOwnPicture(std::string url, std::string name, bool checkWidth);
 

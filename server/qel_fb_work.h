@@ -9,7 +9,7 @@
 
 // Nobody is ever signed in to Facebook in this app: no friends, no filter.
 struct qel_fb_work_static {
-    int g_n_login = -1;  // 50: signed in and checked with the app's server
+    int g_n_login = -1; // 50: signed in and checked with the app's server
     std::string Get_FBList_SQL() const { return kNoPlayerFilter; }
     std::string Get_FBList_SQL_wMe() const { return kNoPlayerFilter; }
     bool Is_Friend(const std::string& /*sFBID*/) const { return false; }

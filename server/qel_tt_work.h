@@ -15,7 +15,7 @@ struct cls_friends {
 };
 
 struct qel_tt_work_static {
-    int g_n_login = -1;  // 50: signed in and checked with the app's server
+    int g_n_login = -1; // 50: signed in and checked with the app's server
     // The signed-in Twitter user.
     std::string g_str_User_ID = "123";
     std::string g_str_User_Name;
@@ -43,7 +43,8 @@ struct qel_tt_work_static {
     std::string Get_FBList_SQL_wMe() const {
         if (g_lis_friends.empty()) return kNoPlayerFilter;
         std::vector<std::string> ids;
-        for (const auto& f : g_lis_friends) ids.push_back(f.sID);
+        for (const auto& f : g_lis_friends)
+            ids.push_back(f.sID);
         ids.push_back(g_str_User_ID);
         return friendsFilter(ids);
     }

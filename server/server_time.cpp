@@ -61,8 +61,8 @@ std::string formatTimeAndDate(int64_t s) {
     const days d = floor<days>(seconds{s});
     const hh_mm_ss inDay{seconds{s} - d};
     const auto minute = inDay.minutes().count();
-    return std::to_string(inDay.hours().count()) + ":" + (minute < 10 ? "0" : "") + std::to_string(minute) + " " +
-           dashed(civil(d));
+    return std::to_string(inDay.hours().count()) + ":" + (minute < 10 ? "0" : "") + std::to_string(minute) +
+           " " + dashed(civil(d));
 }
 
 std::string formatDate(int64_t d) { return dashed(civil(days{d})); }

@@ -5,8 +5,8 @@
 
 #include "app/achievements/achievement_screens.h"
 #include "app/pending_operations.h"
-#include "server/notice_requests.h"
 #include "modes/vn_mode_singleplayer.h"
+#include "server/notice_requests.h"
 #include "server/picture_transfers.h"
 #include "server/qel_tt_work.h"
 #include "server/request_hash.h"

@@ -13,11 +13,14 @@ using namespace server_calls;
 
 void ChallengeRequests::RegisterOperations(engine::Commands& ops) {
     auto start = [this](auto make) { return [this, make] { core_.engine().StartCoroutine(make(*this)); }; };
-    ops.addOperation("vn_core.Post_Offline_Start", start([](ChallengeRequests& r) { return r.Post_Offline_Start(); }));
-    ops.addOperation("vn_core.Get_OfflineWin", start([](ChallengeRequests& r) { return r.Get_OfflineWin(); }));
+    ops.addOperation("vn_core.Post_Offline_Start",
+                     start([](ChallengeRequests& r) { return r.Post_Offline_Start(); }));
+    ops.addOperation("vn_core.Get_OfflineWin",
+                     start([](ChallengeRequests& r) { return r.Get_OfflineWin(); }));
     ops.addOperation("vn_core.Get_OfflineWin_Data",
                      start([](ChallengeRequests& r) { return r.Get_OfflineWin_Data(); }));
-    ops.addOperation("vn_core.Get_Challenge_Info", start([](ChallengeRequests& r) { return r.Get_Challenge_Info(); }));
+    ops.addOperation("vn_core.Get_Challenge_Info",
+                     start([](ChallengeRequests& r) { return r.Get_Challenge_Info(); }));
     ops.addOperation("vn_core.Post_LDAC_AC", start([](ChallengeRequests& r) { return r.Post_LDAC_AC(); }));
     ops.addOperation("vn_core.Post_LDSB_AC", start([](ChallengeRequests& r) { return r.Post_LDSB_AC(); }));
     ops.addOperation("vn_core.Post_LDAC_AC_ChallengeTo",
@@ -114,7 +117,8 @@ engine::Routine ChallengeRequests::OfflineWin(bool profileTab) {
     if (text.empty()) co_return; // no reply
     c.g_n_OfflineWin_To = 0;
     if (!marked(c, script, text, "OFFLINEWIN")) co_return;
-    for (const auto& r : records(c, script, text, {0})) c.g_n_OfflineWin_To = *r.integer(0);
+    for (const auto& r : records(c, script, text, {0}))
+        c.g_n_OfflineWin_To = *r.integer(0);
     const int total = c.g_n_OfflineWin_To + c.g_ACH_Challenge_nWinCount;
     auto& ach = c.achievements();
     if (profileTab) {
@@ -137,7 +141,8 @@ engine::Routine ChallengeRequests::Get_OtherPlayerAC(std::string strRegion) {
     } else if (strRegion == "TTSel") {
         std::vector<std::string> ids;
         if (auto* tt = c.engine().component<qel_tt_work>(); tt && tt->g_n_login == 50) {
-            for (const auto& f : tt->g_lis_friends) ids.push_back(f.sID);
+            for (const auto& f : tt->g_lis_friends)
+                ids.push_back(f.sID);
             if (!ids.empty()) ids.push_back(tt->g_str_User_ID);
         }
         selWhat = ServerClient::Convert_String2base64(server::FriendsFilter(ids));

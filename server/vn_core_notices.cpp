@@ -20,14 +20,17 @@ struct NoticeKind {
     engine::Text* vn_core::*count;
 };
 
-const NoticeKind kTips{"get_notice.php",         "GETNOTICE_OK",
-                       server::MarkerRule::Largest, &vn_core::g_lis_DatTips,
-                       &vn_core::g_n_Tips_Sec,   &vn_core::mainpage_img_tips_redspot,
+const NoticeKind kTips{"get_notice.php",
+                       "GETNOTICE_OK",
+                       server::MarkerRule::Largest,
+                       &vn_core::g_lis_DatTips,
+                       &vn_core::g_n_Tips_Sec,
+                       &vn_core::mainpage_img_tips_redspot,
                        &vn_core::mainpage_tex_tips_no};
-const NoticeKind kAnnouncements{"get_announce.php",         "GETANN_OK",
-                                server::MarkerRule::LastNewer, &vn_core::g_lis_DatAnnunce,
-                                &vn_core::g_n_Ann_Sec,      &vn_core::mainpage_img_ann_redspot,
-                                &vn_core::mainpage_tex_ann_no};
+const NoticeKind kAnnouncements{
+    "get_announce.php",           "GETANN_OK",           server::MarkerRule::LastNewer,
+    &vn_core::g_lis_DatAnnunce,   &vn_core::g_n_Ann_Sec, &vn_core::mainpage_img_ann_redspot,
+    &vn_core::mainpage_tex_ann_no};
 
 bool take(vn_core& c, const NoticeKind& k, std::string_view text) {
     std::string problem;
@@ -85,8 +88,8 @@ engine::Routine NoticeRequests::Post_TipsAnn(std::string stype, int nValue) {
     (void)co_await post(core_, script, form); // the reply changes nothing
 }
 
-engine::Routine NoticeRequests::Post_Msg2Other(std::string sOtherPID, std::string sMsg, std::string sSenderGID,
-                                               std::string sForSenderMsg) {
+engine::Routine NoticeRequests::Post_Msg2Other(std::string sOtherPID, std::string sMsg,
+                                               std::string sSenderGID, std::string sForSenderMsg) {
     // The production name; the development base names it "_T2" (ServerUrl).
     const std::string script = "pushmsg2other_T3.php";
     Form form{{"msg", sMsg},

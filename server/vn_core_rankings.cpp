@@ -4,9 +4,9 @@
 // chains the own-rank request.
 #include "app/pending_operations.h"
 #include "app/rankings/rank_rules.h"
+#include "server/picture_transfers.h"
 #include "server/qel_fb_work.h"
 #include "server/qel_tt_work.h"
-#include "server/picture_transfers.h"
 #include "server/server_calls.h"
 
 using namespace server_calls;
@@ -79,8 +79,8 @@ engine::Routine ServerClient::Get_Rank(std::string selType, std::string selTypeT
         eng.StartCoroutine(
             Get_Player_Rank_Friends(rankType, v, Convert_String2base64(facebookFilter()), selTypeTime));
     else if (strRegion == "TTSel")
-        eng.StartCoroutine(
-            Get_Player_Rank_Friends(rankType, v, Convert_String2base64(twitterFilter(core_, true)), selTypeTime));
+        eng.StartCoroutine(Get_Player_Rank_Friends(
+            rankType, v, Convert_String2base64(twitterFilter(core_, true)), selTypeTime));
     else
         eng.StartCoroutine(Get_Player_Rank_Country(rankType, v, strRegion, selTypeTime));
 }
@@ -102,7 +102,8 @@ engine::Routine ServerClient::Get_Player_Rank(std::string selType, int nValue, s
         const int rank = *r.integer(0);
         if (selType == "AC_High") {
             core_.g_n_WorldRank = rank;
-            setText(core_, "plpicrank_tex_rank", core_.g_str_Username + "\n World Ranking: " + std::to_string(rank));
+            setText(core_, "plpicrank_tex_rank",
+                    core_.g_str_Username + "\n World Ranking: " + std::to_string(rank));
             setText(core_, "pgRank_tex_Rank", rankings::ownRankText(core_.g_n_WorldRank));
         } else {
             core_.g_n_WorldRank_SB = rank;
@@ -132,8 +133,8 @@ engine::Routine ServerClient::Get_Player_Rank_Country(std::string selType, int n
                                                      {"hash", Md5Sum(core_.g_str_GID + core_.g_str_Key)}});
 }
 
-engine::Routine ServerClient::Get_Player_Rank_Friends(std::string selType, int nValue, std::string szSocialData,
-                                                      std::string selTypeTime) {
+engine::Routine ServerClient::Get_Player_Rank_Friends(std::string selType, int nValue,
+                                                      std::string szSocialData, std::string selTypeTime) {
     return OwnRankOf("get_player_rank_friends.php", {{"GID", core_.g_str_GID},
                                                      {"SelType", selType},
                                                      {"TypeValue", std::to_string(nValue)},
@@ -144,7 +145,8 @@ engine::Routine ServerClient::Get_Player_Rank_Friends(std::string selType, int n
 
 engine::Routine ServerClient::Get_Rank_Ladder(std::string selType) {
     const std::string script = "getrank_ladder.php";
-    Form form{{"GID", core_.g_str_GID}, {"SelType", selType}, {"hash", Md5Sum(core_.g_str_GID + core_.g_str_Key)}};
+    Form form{
+        {"GID", core_.g_str_GID}, {"SelType", selType}, {"hash", Md5Sum(core_.g_str_GID + core_.g_str_Key)}};
     addSession(core_, form);
     // The ladder lives on the production base whatever the work mode.
     auto reply = co_await Http().post(ServerUrl(script, true), form);

@@ -7,12 +7,12 @@
 #include <unordered_map>
 
 #include "app/pending_operations.h"
-#include "server/challenge_requests.h"
 #include "app/vn_core.h"
 #include "engine/engine.h"
 #include "engine/widgets.h"
 #include "platform/http/http_client.h"
 #include "platform/image/image_codec.h"
+#include "server/challenge_requests.h"
 #include "server/notice_requests.h"
 #include "server/picture_transfers.h"
 #include "server/request_hash.h"
@@ -119,27 +119,38 @@ void ServerClient::Send2Server() {
         {"Get_Achieve",
          [](ServerClient& c, const clsDat_SData& s) { return c.Get_Achieve(s.bF0, s.nV0, s.sTex0); }},
         {"Get_Player_Rank",
-         [](ServerClient& c, const clsDat_SData& s) {
-             return c.Get_Player_Rank(s.sTex0, s.nV0, s.sTex1);
-         }},
+         [](ServerClient& c, const clsDat_SData& s) { return c.Get_Player_Rank(s.sTex0, s.nV0, s.sTex1); }},
         {"Post_Offline_Start",
-         [](ServerClient& c, const clsDat_SData&) { return c.core().challengeRequests().Post_Offline_Start(); }},
+         [](ServerClient& c, const clsDat_SData&) {
+             return c.core().challengeRequests().Post_Offline_Start();
+         }},
         {"Post_Offline_End",
          [](ServerClient& c, const clsDat_SData& s) {
              return c.core().challengeRequests().Post_Offline_End(s.sTex0, s.nV0);
          }},
         {"Get_Challenge_Info",
-         [](ServerClient& c, const clsDat_SData&) { return c.core().challengeRequests().Get_Challenge_Info(); }},
-        {"Post_LDAC_AC", [](ServerClient& c, const clsDat_SData&) { return c.core().challengeRequests().Post_LDAC_AC(); }},
-        {"Post_LDSB_AC", [](ServerClient& c, const clsDat_SData&) { return c.core().challengeRequests().Post_LDSB_AC(); }},
+         [](ServerClient& c, const clsDat_SData&) {
+             return c.core().challengeRequests().Get_Challenge_Info();
+         }},
+        {"Post_LDAC_AC",
+         [](ServerClient& c, const clsDat_SData&) { return c.core().challengeRequests().Post_LDAC_AC(); }},
+        {"Post_LDSB_AC",
+         [](ServerClient& c, const clsDat_SData&) { return c.core().challengeRequests().Post_LDSB_AC(); }},
         {"Post_LDAC_AC_ChallengeTo",
-         [](ServerClient& c, const clsDat_SData&) { return c.core().challengeRequests().Post_LDAC_AC_ChallengeTo(); }},
+         [](ServerClient& c, const clsDat_SData&) {
+             return c.core().challengeRequests().Post_LDAC_AC_ChallengeTo();
+         }},
         {"Post_LDSB_ChallengeTo",
-         [](ServerClient& c, const clsDat_SData&) { return c.core().challengeRequests().Post_LDSB_ChallengeTo(); }},
+         [](ServerClient& c, const clsDat_SData&) {
+             return c.core().challengeRequests().Post_LDSB_ChallengeTo();
+         }},
         {"Post_CheckLadderDone",
-         [](ServerClient& c, const clsDat_SData&) { return c.core().challengeRequests().Post_CheckLadderDone(); }},
+         [](ServerClient& c, const clsDat_SData&) {
+             return c.core().challengeRequests().Post_CheckLadderDone();
+         }},
         {"Get_Notice", [](ServerClient& c, const clsDat_SData&) { return c.core().notices().Get_Notice(); }},
-        {"Get_Announce", [](ServerClient& c, const clsDat_SData&) { return c.core().notices().Get_Announce(); }},
+        {"Get_Announce",
+         [](ServerClient& c, const clsDat_SData&) { return c.core().notices().Get_Announce(); }},
         {"Post_Msg2Other",
          [](ServerClient& c, const clsDat_SData& s) {
              return c.core().notices().Post_Msg2Other(s.sTex0, s.sTex1, s.sTex2, s.sTex3);

@@ -30,16 +30,16 @@ void Vn_push_onesignal::Start() {
     client_->setLogSink([this](std::string_view line) { engine().log().line(line); });
     client_->setLogLevel(LogLevel::Verbose, LogLevel::None);
     client_->setRequiresUserPrivacyConsent(requiresUserPrivacyConsent);
-    client_->init(settings_.appId,
-                  Handlers{[this](const Notification& n) { HandleNotificationReceived(n); },
-                           [this](const OpenedResult& r) {
-                               extraMessage = openedText(r.notification.body, r.actionId);
-                               debug(extraMessage);
-                           },
-                           [this](const InAppAction& a) {
-                               extraMessage = inAppClickedText(a.clickName, a.clickUrl, a.firstClick, a.closesMessage);
-                               debug(extraMessage);
-                           }});
+    client_->init(settings_.appId, Handlers{[this](const Notification& n) { HandleNotificationReceived(n); },
+                                            [this](const OpenedResult& r) {
+                                                extraMessage = openedText(r.notification.body, r.actionId);
+                                                debug(extraMessage);
+                                            },
+                                            [this](const InAppAction& a) {
+                                                extraMessage = inAppClickedText(
+                                                    a.clickName, a.clickUrl, a.firstClick, a.closesMessage);
+                                                debug(extraMessage);
+                                            }});
     client_->endInit();
     client_->setInFocusDisplaying(DisplayMode::Notification);
 
@@ -52,7 +52,8 @@ void Vn_push_onesignal::Start() {
               ", subscribed " + (c.to.subscribed ? "True" : "False"));
     });
     client_->addEmailSubscriptionObserver([this](const StateChange<EmailSubscriptionState>& c) {
-        debug("EMAIL stateChanges.from.emailUserId: " + c.from.emailUserId + ", to.emailUserId: " + c.to.emailUserId);
+        debug("EMAIL stateChanges.from.emailUserId: " + c.from.emailUserId +
+              ", to.emailUserId: " + c.to.emailUserId);
     });
     const PermissionState permission = client_->permissionState();
     const SubscriptionState subscription = client_->subscriptionState();
@@ -80,7 +81,8 @@ void Vn_push_onesignal::Start() {
     engine().commands().add("notifications", [this](engine::CommandContext& ctx) -> int {
         auto texts = takeReceived();
         ctx.out << "notifications=" << texts.size() << "\n";
-        for (const auto& t : texts) ctx.out << "  " << t << "\n";
+        for (const auto& t : texts)
+            ctx.out << "  " << t << "\n";
         return 0;
     });
 }

@@ -10,8 +10,10 @@
 void ChallengeGames::RegisterOperations(engine::Commands& ops) {
     ops.addOperation("vn_core.PlayInit_Offline_Challenge_To", [this] { PlayInit_Offline_Challenge_To(); });
     ops.addOperation("vn_core.PlayInit_Challenge_Offline", [this] { PlayInit_Challenge_Offline(); });
-    ops.addOperation("vn_core.PlayInit_Ladder_Challenge_Offline", [this] { PlayInit_Ladder_Challenge_Offline(); });
-    ops.addOperation("vn_core.PlayInit_Ladder_SB_Chall_Offline", [this] { PlayInit_Ladder_SB_Chall_Offline(); });
+    ops.addOperation("vn_core.PlayInit_Ladder_Challenge_Offline",
+                     [this] { PlayInit_Ladder_Challenge_Offline(); });
+    ops.addOperation("vn_core.PlayInit_Ladder_SB_Chall_Offline",
+                     [this] { PlayInit_Ladder_SB_Chall_Offline(); });
     ops.addOperation("vn_core.BestACProcess_Play", [this] { BestACProcess_Play(); });
     ops.addOperation("vn_core.BestACProcess_Play_LDSB", [this] { BestACProcess_Play_LDSB(); });
 }
@@ -25,7 +27,8 @@ int ChallengeGames::opponentScore() const {
 
 void ChallengeGames::BestACProcess_Set(const std::string& sSource) {
     int n = modes::ParseShotRecord(sSource, core_.g_lis_BestAcProcess);
-    for (int i = 0; i < n; ++i) core_.log("child add best ac process");
+    for (int i = 0; i < n; ++i)
+        core_.log("child add best ac process");
 }
 
 void ChallengeGames::addOpponentPoints(int points) {
@@ -47,7 +50,8 @@ void ChallengeGames::BestACProcess_Play() {
 void ChallengeGames::BestACProcess_Play_LDSB() {
     auto step = modes::ReplaySingleBall(core_.g_lis_BestAcProcess, core_.g_f_Time_LDSB);
     if (step.entries == 0) return;
-    for (int i = 0; i < step.entries; ++i) core_.log("play ldsb record");
+    for (int i = 0; i < step.entries; ++i)
+        core_.log("play ldsb record");
     addOpponentPoints(step.points);
 }
 
@@ -55,7 +59,8 @@ void ChallengeGames::commonStart(const char* menu, int gameMode) {
     auto& c = core_;
     c.g_str_Menu_Cur = menu;
     if (auto* r = roster()) r->g_lis_RoomMemeber[0].nScore = r->g_lis_RoomMemeber[1].nScore = 0;
-    for (auto& e : c.g_lis_BestAcProcess) e.bDone = false;
+    for (auto& e : c.g_lis_BestAcProcess)
+        e.bDone = false;
     c.g_f_Time = 0;
     if (gameMode == 500) c.g_f_Time_LDSB = 0;
     c.g_b_FirstSlumDrunk = false;

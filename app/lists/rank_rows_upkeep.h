@@ -17,7 +17,8 @@ public:
     // One fixed step over `list` for a shared list of `n` rows. `beforeBind`
     // runs before any pass that binds rows (the re-bind and the rebuild).
     // True when the rows were rebuilt.
-    template <class BeforeBind> bool Step(engine::ListView& list, int n, engine::Random& random, BeforeBind beforeBind) {
+    template <class BeforeBind>
+    bool Step(engine::ListView& list, int n, engine::Random& random, BeforeBind beforeBind) {
         if (list.isDragging) {
             stepCounter_ = 0;
         } else if (++stepCounter_ > kRebindSteps) {

@@ -19,7 +19,8 @@ void RankingLadderListAdapter::Bind(engine::SceneBinder& b) {
 
 void RankingLadderListAdapter::FixedUpdate() {
     if (!list_ || !core_ || !panel_->shown()) return;
-    upkeep_.Step(*list_, static_cast<int>(core_->g_lis_DatRank.size()), engine().random(), [this] { FindOwnRow(); });
+    upkeep_.Step(*list_, static_cast<int>(core_->g_lis_DatRank.size()), engine().random(),
+                 [this] { FindOwnRow(); });
 }
 
 void RankingLadderListAdapter::FindOwnRow() {
@@ -36,7 +37,8 @@ void RankingLadderListAdapter::BindRow(engine::Widget& row, int index) {
     const auto& rows = core_->g_lis_DatRank;
     if (!panel_->shown() || !upkeep_.started() || index < 0 || index >= static_cast<int>(rows.size())) return;
     const clsDat_Rank& data = rows[static_cast<size_t>(index)];
-    for (const char* child : {"TitleText", "Tex_Name", "Tex_Last_Online", "Tex_Score", "Tex_Date", "Pic_User"})
+    for (const char* child :
+         {"TitleText", "Tex_Name", "Tex_Last_Online", "Tex_Score", "Tex_Date", "Pic_User"})
         if (auto* w = row.child(child)) w->SetActive(true);
     rank_rows::BindRankRow(row, index, data, upkeep_.colour(index), rank_rows::ServerNow(*core_));
     const bool shown = rankings::ladderChallengeShown(index, data.sID == core_->g_str_GID, ownRow_);

@@ -48,26 +48,26 @@ enum class Show : uint8_t { Keep, On, Off };
 // What else a screen does when it is built, beyond panels, bars and title.
 enum class Extra : uint8_t {
     None,
-    Home,            // version texts, logo picture hidden
-    Logon,           // the Facebook logon button not clickable
-    AccountForm,     // logo picture shown
-    MainMenu,        // spots hidden, version texts, logo shown, game mode -1, new verified user's form
-    MainMenuRank,    // logo shown, picture-rank text, game mode -1
-    SingleMenu,      // game mode -1
-    InRoom,          // the virtual player restarts its wait
-    VirtualMatch,    // game mode 35
-    OfflineGame,     // picture-rank text
+    Home,         // version texts, logo picture hidden
+    Logon,        // the Facebook logon button not clickable
+    AccountForm,  // logo picture shown
+    MainMenu,     // spots hidden, version texts, logo shown, game mode -1, new verified user's form
+    MainMenuRank, // logo shown, picture-rank text, game mode -1
+    SingleMenu,   // game mode -1
+    InRoom,       // the virtual player restarts its wait
+    VirtualMatch, // game mode 35
+    OfflineGame,  // picture-rank text
     ChallengeResultNoRematch,
-    Achievements,    // list tab shown and tinted
-    Tips,            // picture-rank panel hidden
-    LadderMenu,      // ladder buttons by score, single game panel hidden, game mode -1
+    Achievements, // list tab shown and tinted
+    Tips,         // picture-rank panel hidden
+    LadderMenu,   // ladder buttons by score, single game panel hidden, game mode -1
 };
 
 struct Screen {
     std::string_view code;
     uint32_t panels;
     Show ret, pause, settings;
-    std::string_view modePicture;  // empty: unchanged
+    std::string_view modePicture; // empty: unchanged
     enum class Title : uint8_t { Keep, Hidden, Text } title;
     std::string_view titleText;
     Extra extra;
@@ -83,4 +83,4 @@ struct BackRule {
 // Where the return button leads from `code`; nullopt leaves it unchanged.
 std::optional<BackRule> backFrom(std::string_view code);
 
-}  // namespace nav
+} // namespace nav

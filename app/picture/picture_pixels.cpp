@@ -78,7 +78,8 @@ Texture rotate(const Texture& source, double degrees) {
     const std::uint8_t* src = source.rgba.data();
     std::uint8_t* dst = out.rgba.data();
     const auto at = [w](int row, int col) {
-        return (static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(col)) * 4;
+        return (static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(col)) *
+               4;
     };
     for (int y = 0; y < h; ++y) {
         const int dy = y - h / 2;

@@ -18,7 +18,8 @@ RowPicture rankingRowPicture(const std::string& sFBID, const std::string& sTTID,
         if (nImagePicked != 0) return {RowPictureKind::Download, smallServerPicture(a, sID)};
         return {RowPictureKind::Default, {}};
     }
-    if (units(sFBID) >= 4) return {RowPictureKind::Download, a.facebookPictureBase + sFBID + "/picture?type=square"};
+    if (units(sFBID) >= 4)
+        return {RowPictureKind::Download, a.facebookPictureBase + sFBID + "/picture?type=square"};
     if (units(sTTID) >= 4)
         return {RowPictureKind::Download, a.twitterPictureBase + sName + "/profile_image?size=normal"};
     return {};

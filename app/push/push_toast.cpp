@@ -35,5 +35,6 @@ void PushToast::show(const platform::push::Notification& n) {
 }
 
 void PushToast::Update() {
-    if (push_panel_toast->activeSelf() && engine().time().unscaledTime >= hideAt_) push_panel_toast->SetActive(false);
+    if (push_panel_toast->activeSelf() && engine().time().unscaledTime >= hideAt_)
+        push_panel_toast->SetActive(false);
 }

@@ -15,7 +15,8 @@ std::string regionOf(const std::vector<std::string>& codes, int index) {
 std::string friendsFilter(std::string_view network, const std::vector<std::string>& ids) {
     std::vector<std::string_view> kept;
     for (const auto& id : ids) {
-        if (id.empty() || !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        if (id.empty() || !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
         if (std::find(kept.begin(), kept.end(), id) == kept.end()) kept.push_back(id);
     }
     std::string out(network);

@@ -70,8 +70,8 @@ void measureFrames(benchmark::State& state, BenchApp& b, void (*beforeFrame)(Ben
         if (bench_alloc::allocations() != a) ++framesWithAllocation;
         ++frames;
     }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(bench_alloc::allocations() - before) / static_cast<double>(frames));
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(bench_alloc::allocations() - before) / static_cast<double>(frames));
     state.counters["frames_allocating_pct"] =
         benchmark::Counter(100.0 * static_cast<double>(framesWithAllocation) / static_cast<double>(frames));
 }
@@ -154,4 +154,4 @@ void BM_StartToFirstBuiltScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstBuiltScreen)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

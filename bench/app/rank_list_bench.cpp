@@ -23,7 +23,8 @@ struct RankingScreenApp {
 
     RankingScreenApp() {
         HoopAppOptions opt;
-        opt.config.dataDir = std::filesystem::temp_directory_path() / ("hoop-rank-bench-" + std::to_string(getpid()));
+        opt.config.dataDir =
+            std::filesystem::temp_directory_path() / ("hoop-rank-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(opt.config.dataDir);
         opt.resourceDir = HOOP_RESOURCE_DIR;
         app = std::make_unique<HoopApp>(clock, opt);
@@ -79,8 +80,8 @@ void BM_FixedStepUnchangedList(benchmark::State& state) {
         s.adapter->FixedUpdate();
         ++steps;
     }
-    state.counters["allocs_per_step"] =
-        benchmark::Counter(static_cast<double>(bench_alloc::allocations() - before) / static_cast<double>(steps));
+    state.counters["allocs_per_step"] = benchmark::Counter(
+        static_cast<double>(bench_alloc::allocations() - before) / static_cast<double>(steps));
 }
 
 BENCHMARK(BM_RebuildHundredRows)->Unit(benchmark::kMicrosecond);

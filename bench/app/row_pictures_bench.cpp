@@ -33,7 +33,8 @@ platform::image::Texture photo() {
     platform::image::Texture t;
     t.width = t.height = 256;
     t.rgba.resize(256 * 256 * 4);
-    for (std::size_t i = 0; i < t.rgba.size(); ++i) t.rgba[i] = static_cast<std::uint8_t>(i * 2654435761u >> 24);
+    for (std::size_t i = 0; i < t.rgba.size(); ++i)
+        t.rgba[i] = static_cast<std::uint8_t>(i * 2654435761u >> 24);
     return t;
 }
 
@@ -44,7 +45,8 @@ struct RowApp {
 
     static HoopAppOptions options() {
         HoopAppOptions opt;
-        opt.config.dataDir = std::filesystem::temp_directory_path() / ("hoop-bench-rows-" + std::to_string(getpid()));
+        opt.config.dataDir =
+            std::filesystem::temp_directory_path() / ("hoop-bench-rows-" + std::to_string(getpid()));
         std::filesystem::create_directories(opt.config.dataDir);
         opt.resourceDir = HOOP_RESOURCE_DIR;
         return opt;
@@ -79,7 +81,8 @@ struct RowApp {
         gid = c.g_str_GID;
         std::string log;
         return pump([&] {
-            for (auto& l : app.engine().log().takeNew()) log += l + "\n";
+            for (auto& l : app.engine().log().takeNew())
+                log += l + "\n";
             return log.find("uploadpic " + gid + "ss.png: stored") != std::string::npos;
         });
     }
@@ -105,9 +108,11 @@ void BM_HundredRowsDownloadTheirPictures(benchmark::State& state) {
         };
         auto t0 = std::chrono::steady_clock::now();
         double c0 = threadCpuMs();
-        for (std::size_t i = 0; i < c.g_lis_DatRank.size(); ++i) c.pictures().ApplyRankingRowRule(c.g_lis_DatRank, i);
+        for (std::size_t i = 0; i < c.g_lis_DatRank.size(); ++i)
+            c.pictures().ApplyRankingRowRule(c.g_lis_DatRank, i);
         r.step();
-        frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        frameMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         frameCpuMs.push_back(threadCpuMs() - c0);
         for (int i = 0; i < 2000 && !all(); ++i) {
             r.app.engine().waitForIo(0.002); // real time for the exchanges: not main-thread work
@@ -117,7 +122,6 @@ void BM_HundredRowsDownloadTheirPictures(benchmark::State& state) {
             frameMs.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             frameCpuMs.push_back(threadCpuMs() - c0);
-
         }
         if (!all()) {
             state.SkipWithError("rows not loaded");

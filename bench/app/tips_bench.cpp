@@ -17,8 +17,8 @@ namespace {
 std::string tipsReply(int n) {
     std::string s = "<?xml version=\"1.0\" encoding=\"utf-8\"?><VNResult><Marker>GETNOTICE_OK</Marker>";
     for (int i = 0; i < n; ++i)
-        s += "<GResult><Pxy0>" + std::to_string(340000000 + i * 3600) +
-             "</Pxy0><Pxy1>Tip " + std::to_string(i) +
+        s += "<GResult><Pxy0>" + std::to_string(340000000 + i * 3600) + "</Pxy0><Pxy1>Tip " +
+             std::to_string(i) +
              ": keep your elbow under the ball &amp; follow through after every shot.</Pxy1></GResult>";
     return s + "</VNResult>";
 }

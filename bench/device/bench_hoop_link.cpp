@@ -9,10 +9,10 @@
 #include <new>
 #include <string>
 
+#include "device/testing/link_app.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
-#include "device/testing/link_app.h"
 #include "platform/ble/sim_central.h"
 
 #include "bench/alloc_counter.h"

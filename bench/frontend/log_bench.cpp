@@ -15,7 +15,8 @@ struct LogFile {
     std::filesystem::path dir;
     engine::Log log;
     LogFile() {
-        dir = std::filesystem::temp_directory_path() / ("hoop-log-bench-" + std::to_string(std::random_device{}()));
+        dir = std::filesystem::temp_directory_path() /
+              ("hoop-log-bench-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(dir);
         log.openFile(dir / "hoop.log");
     }
@@ -38,16 +39,18 @@ void BM_LogSteadyFrame(benchmark::State& state) {
     // Past the warm-up the buffer, the backlog and the file rotation have
     // all reached their working size.
     for (int i = 0; i < 20000; ++i) {
-        for (auto l : kFrameLines) f.log.line(l);
+        for (auto l : kFrameLines)
+            f.log.line(l);
     }
     long before = bench_alloc::allocations();
     long frames = 0;
     for (auto _ : state) {
-        for (auto l : kFrameLines) f.log.line(l);
+        for (auto l : kFrameLines)
+            f.log.line(l);
         ++frames;
     }
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(bench_alloc::allocations() - before) / static_cast<double>(frames));
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(bench_alloc::allocations() - before) / static_cast<double>(frames));
     state.counters["lines_per_s"] =
         benchmark::Counter(static_cast<double>(frames * std::size(kFrameLines)), benchmark::Counter::kIsRate);
 }

@@ -12,7 +12,8 @@ namespace {
 
 std::string record300() {
     std::string r;
-    for (int i = 0; i < 300; ++i) modes::AppendShotEntry(r, 1 + i / 75, 0.79f * static_cast<float>(i % 75), 2 + i % 2);
+    for (int i = 0; i < 300; ++i)
+        modes::AppendShotEntry(r, 1 + i / 75, 0.79f * static_cast<float>(i % 75), 2 + i % 2);
     return r;
 }
 

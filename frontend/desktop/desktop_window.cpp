@@ -385,7 +385,8 @@ struct DesktopWindow::Impl {
                 shownRects.push_back(dst);
             }
             SDL_RenderFlush(renderer.get());
-            if (SDL_UpdateWindowSurfaceRects(window.get(), shownRects.data(), static_cast<int>(shownRects.size())) != 0)
+            if (SDL_UpdateWindowSurfaceRects(window.get(), shownRects.data(),
+                                             static_cast<int>(shownRects.size())) != 0)
                 SDL_RenderPresent(renderer.get());
             timing.presented = true;
         } else if (what != Repaint::None) {
@@ -494,7 +495,8 @@ bool DesktopWindow::open(std::string* error) {
     m.eng.services().opener = openInBrowser;
     // The photo picker shows a folder's pictures in the gallery; a file
     // dropped onto the window is picked too.
-    if (auto* picker = m.eng.component<ImagePickerCore>()) picker->UseFolderPicker(m.app.core().config().picturesDir);
+    if (auto* picker = m.eng.component<ImagePickerCore>())
+        picker->UseFolderPicker(m.app.core().config().picturesDir);
     // The console (and scripts run in it) can take pictures of the window.
     m.eng.commands().add("screenshot", [this](engine::CommandContext& c) -> int {
         if (c.rest.empty()) {

@@ -39,7 +39,9 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 }
 
 // The labels of the buttons that leave a page or close a pop-up.
-bool isBackLabel(std::string_view label) { return label == "Back" || label == "Close" || label == "Continue"; }
+bool isBackLabel(std::string_view label) {
+    return label == "Back" || label == "Close" || label == "Continue";
+}
 
 bool usable(const Widget& w) { return w.shown() && w.interactable && !w.isTemplate; }
 
@@ -406,8 +408,7 @@ void InputRouter::typeAhead(std::string_view utf8) {
     if (sameLetter) typed_.assign(utf8);
     const std::string_view prefix = typed_;
     // A letter that fits the current choice already moves on to the next.
-    const bool again = sameLetter && d->value >= 0 &&
-                       d->value < static_cast<int>(d->options.size()) &&
+    const bool again = sameLetter && d->value >= 0 && d->value < static_cast<int>(d->options.size()) &&
                        startsWithIgnoringCase(d->options[static_cast<size_t>(d->value)], prefix);
     const int n = static_cast<int>(d->options.size());
     const int from = again ? d->value + 1 : d->value;
@@ -476,11 +477,11 @@ bool InputRouter::key(UiKey k) {
             closeDropdown();
             return true;
         }
-    {
-        const bool editing = focus_ != nullptr;
-        if (editing) endEdit();
-        return submitForm() || editing;
-    }
+        {
+            const bool editing = focus_ != nullptr;
+            if (editing) endEdit();
+            return submitForm() || editing;
+        }
     case UiKey::Escape:
         if (dropdown_) {
             closeDropdown();

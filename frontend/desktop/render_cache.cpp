@@ -249,19 +249,20 @@ CachedTexture TextCache::run(const std::string& text, int pixelSize, int wrapWid
             const bool word = std::none_of(text.begin(), text.end(),
                                            [](char c) { return static_cast<unsigned char>(c) <= ' '; });
             int lineW = 0;
-            const bool oneLine =
-                word && wrapWidth > 0 && TTF_SizeUTF8(f, text.c_str(), &lineW, nullptr) == 0 && lineW <= wrapWidth;
+            const bool oneLine = word && wrapWidth > 0 &&
+                                 TTF_SizeUTF8(f, text.c_str(), &lineW, nullptr) == 0 && lineW <= wrapWidth;
             const SDL_Color white{255, 255, 255, 255};
             SurfacePtr s(oneLine ? TTF_RenderUTF8_Blended(f, text.c_str(), white)
-                                 : TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white,
-                                                                  static_cast<Uint32>(std::max(0, wrapWidth))));
-            if (s && oneLine && s->w > wrapWidth) s.reset(TTF_RenderUTF8_Blended_Wrapped(
-                f, text.c_str(), white, static_cast<Uint32>(wrapWidth)));
+                                 : TTF_RenderUTF8_Blended_Wrapped(
+                                       f, text.c_str(), white, static_cast<Uint32>(std::max(0, wrapWidth))));
+            if (s && oneLine && s->w > wrapWidth)
+                s.reset(
+                    TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), white, static_cast<Uint32>(wrapWidth)));
             if (s) {
                 // (A left-aligned one is the line alone, as wide as its
                 // glyphs; a centred one starts at half the width less half its own.)
                 const bool placed = oneLine && s->w <= wrapWidth && align != engine::TextAlign::Left;
-                const int shift = !placed                          ? 0
+                const int shift = !placed                              ? 0
                                   : align == engine::TextAlign::Center ? wrapWidth / 2 - s->w / 2
                                                                        : wrapWidth - s->w;
                 r.width = placed ? wrapWidth : s->w;
@@ -282,15 +283,23 @@ CachedTexture TextCache::run(const std::string& text, int pixelSize, int wrapWid
     }
     it->second.lastUsed = tick_;
     Run& r = it->second;
-    return {r.texture.get(), r.width, r.height, r.inkX, r.inkY, r.inkW, r.inkH,
-            r.ink.empty() ? nullptr : r.ink.data(), &r};
+    return {r.texture.get(),
+            r.width,
+            r.height,
+            r.inkX,
+            r.inkY,
+            r.inkW,
+            r.inkH,
+            r.ink.empty() ? nullptr : r.ink.data(),
+            &r};
 }
 
 SDL_Texture* TextCache::texture(const CachedTexture& run) {
     if (run.texture || !run.run || !run.ink) return run.texture;
     Run& r = *static_cast<Run*>(run.run);
     if (!r.texture && !r.ink.empty()) {
-        r.texture.reset(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, r.inkW, r.inkH));
+        r.texture.reset(
+            SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, r.inkW, r.inkH));
         if (r.texture) {
             SDL_UpdateTexture(r.texture.get(), nullptr, r.ink.data(), r.inkW * 4);
             SDL_SetTextureBlendMode(r.texture.get(), SDL_BLENDMODE_BLEND);
@@ -325,7 +334,8 @@ void TextCache::draw(const CachedTexture& run, const SDL_Rect& dst, SDL_Color ti
             blendedH_ = blended_ ? h : 0;
             if (blended_) SDL_SetTextureBlendMode(blended_.get(), SDL_BLENDMODE_NONE);
         }
-        if (below_.size() < static_cast<size_t>(area.w) * area.h) below_.resize(static_cast<size_t>(area.w) * area.h);
+        if (below_.size() < static_cast<size_t>(area.w) * area.h)
+            below_.resize(static_cast<size_t>(area.w) * area.h);
         if (blended_ &&
             SDL_RenderReadPixels(renderer_, &area, kTextureFormat, below_.data(), area.w * 4) == 0) {
             const Uint32* from = run.ink + (area.y - dst.y) * run.inkW + (area.x - dst.x);
@@ -359,10 +369,12 @@ bool TextCache::ownBlendMatchesSdl() {
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             // White glyphs as the runs hold them, and some coloured ones.
-            const Uint32 rgb = x % 4 == 0 ? 0xffffffu : (static_cast<Uint32>(x * 7 % 256) << 16) | (y << 8) | x;
+            const Uint32 rgb =
+                x % 4 == 0 ? 0xffffffu : (static_cast<Uint32>(x * 7 % 256) << 16) | (y << 8) | x;
             src[y * n + x] = (static_cast<Uint32>(y) << 24) | rgb;
-            base[y * n + x] = (static_cast<Uint32>(255 - (x * 3 % 256)) << 24) | (static_cast<Uint32>(x) << 16) |
-                              (static_cast<Uint32>(255 - x) << 8) | static_cast<Uint32>(x * 5 % 256);
+            base[y * n + x] = (static_cast<Uint32>(255 - (x * 3 % 256)) << 24) |
+                              (static_cast<Uint32>(x) << 16) | (static_cast<Uint32>(255 - x) << 8) |
+                              static_cast<Uint32>(x * 5 % 256);
         }
     TexturePtr glyphs(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC, n, n));
     TexturePtr canvas(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_TARGET, n, n));
@@ -376,7 +388,7 @@ bool TextCache::ownBlendMatchesSdl() {
     bool same = SDL_SetRenderTarget(renderer_, canvas.get()) == 0;
     SDL_RenderSetClipRect(renderer_, nullptr);
     const SDL_Color tints[] = {{255, 213, 79, 255}, {28, 33, 41, 255}, {204, 204, 204, 204},
-                               {1, 254, 128, 140}, {0, 0, 0, 1}, {255, 255, 254, 0}};
+                               {1, 254, 128, 140},  {0, 0, 0, 1},      {255, 255, 254, 0}};
     for (const SDL_Color& tint : tints) {
         if (!same) break;
         SDL_UpdateTexture(canvas.get(), nullptr, base.data(), n * 4);
@@ -406,9 +418,11 @@ inline __m128i div255(__m128i x) {
 // Two pixels, one channel to a 16-bit lane: the blend below for each.
 inline __m128i blendTwo(__m128i s, __m128i d, __m128i mod, __m128i alphaLanes) {
     const __m128i m = div255(_mm_mullo_epi16(s, mod));
-    const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i a =
+        _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
     // Colour times alpha; the alpha itself stays (times 255 / 255).
-    const __m128i by = _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, _mm_set1_epi16(255)));
+    const __m128i by =
+        _mm_or_si128(_mm_andnot_si128(alphaLanes, a), _mm_and_si128(alphaLanes, _mm_set1_epi16(255)));
     const __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), a);
     return _mm_add_epi16(div255(_mm_mullo_epi16(m, by)), div255(_mm_mullo_epi16(keep, d)));
 }
@@ -435,8 +449,10 @@ void blendTinted(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int
         for (; x + 4 <= w; x += 4) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
-            const __m128i lo = blendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod, alphaLanes);
-            const __m128i hi = blendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mod, alphaLanes);
+            const __m128i lo =
+                blendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod, alphaLanes);
+            const __m128i hi =
+                blendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mod, alphaLanes);
             _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_packus_epi16(lo, hi));
         }
 #endif
@@ -444,8 +460,10 @@ void blendTinted(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int
             const Uint32 s = src[x], d = dst[x];
             const Uint32 sa = div255((s >> 24) * ma), keep = 255 - sa;
             const Uint32 sr = div255(div255(((s >> 16) & 0xff) * mr) * sa),
-                         sg = div255(div255(((s >> 8) & 0xff) * mg) * sa), sb = div255(div255((s & 0xff) * mb) * sa);
-            dst[x] = ((sa + div255(keep * (d >> 24))) << 24) | ((sr + div255(keep * ((d >> 16) & 0xff))) << 16) |
+                         sg = div255(div255(((s >> 8) & 0xff) * mg) * sa),
+                         sb = div255(div255((s & 0xff) * mb) * sa);
+            dst[x] = ((sa + div255(keep * (d >> 24))) << 24) |
+                     ((sr + div255(keep * ((d >> 16) & 0xff))) << 16) |
                      ((sg + div255(keep * ((d >> 8) & 0xff))) << 8) | (sb + div255(keep * (d & 0xff)));
         }
     }

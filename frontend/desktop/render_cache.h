@@ -115,7 +115,7 @@ private:
     TTF_Font* font(int pixelSize, bool bold);
     bool ownBlendMatchesSdl();
     SDL_Renderer* renderer_;
-    int ownBlend_ = -1; // -1: not checked yet
+    int ownBlend_ = -1;         // -1: not checked yet
     std::vector<Uint32> below_; // the target's pixels under a run being drawn
     TexturePtr blended_;        // streaming: the blended pixels on their way back
     int blendedW_ = 0, blendedH_ = 0;

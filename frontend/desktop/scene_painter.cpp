@@ -154,7 +154,8 @@ void ScenePainter::collect(const ViewLayout& layout, const InputRouter& input, b
     auto drawnRect = [&](Widget& w, const PixelRect& box) -> PixelRect {
         if (w.kind() == WidgetKind::Text) {
             auto& t = static_cast<engine::Text&>(w);
-            const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(t.fontSize) * layout.scale)));
+            const int px =
+                std::max(1, static_cast<int>(std::lround(static_cast<float>(t.fontSize) * layout.scale)));
             Hasher h;
             h.str(t.text);
             h.val(px);
@@ -433,9 +434,8 @@ void ScenePainter::paintWidget(Widget& w, float ox, float oy) {
                     if (c.get() != &b && c->kind() == WidgetKind::Button && c->activeSelf() &&
                         c->rect.y == b.rect.y && c->rect.h == b.rect.h)
                         size = std::min(size, labelSize(static_cast<const engine::Button&>(*c)));
-            const Color faceSeen =
-                times(tex.texture ? tex.average : Color::white(),
-                      tex.texture ? face : (isDefault(b.color) ? kButtonFace : b.color));
+            const Color faceSeen = times(tex.texture ? tex.average : Color::white(),
+                                         tex.texture ? face : (isDefault(b.color) ? kButtonFace : b.color));
             // A label colour the scene sets is kept; the default white becomes
             // dark where white would not read on the face.
             const Color wanted = b.labelColor == Color::white() ? labelInk(faceSeen) : b.labelColor;

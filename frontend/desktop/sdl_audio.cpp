@@ -88,7 +88,8 @@ float SdlMixerBackend::play(int channel, const std::string& clip, float volume, 
     if (!c) return -1;
     if (channel >= impl_->channels) impl_->channels = Mix_AllocateChannels(channel + 8);
     const float gain = loop ? kMusicGain : kEffectGain;
-    Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * gain * MIX_MAX_VOLUME)));
+    Mix_Volume(channel,
+               static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * gain * MIX_MAX_VOLUME)));
     if (Mix_PlayChannel(channel, c, loop ? -1 : 0) < 0) return -1;
     if (impl_->frequency <= 0) return -1;
     return static_cast<float>(c->alen) / static_cast<float>(impl_->bytesPerFrame * impl_->frequency);

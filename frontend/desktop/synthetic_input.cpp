@@ -127,10 +127,11 @@ Api load() {
     void* t = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
     if (!x || !t) return a;
     Display* (*open)(const char*) = nullptr;
-    if (!find(x, "XOpenDisplay", open) || !find(x, "XSync", a.sync) || !find(x, "XStringToKeysym", a.keysym) ||
-        !find(x, "XKeysymToKeycode", a.keycode) || !find(x, "XSetInputFocus", a.setFocus) ||
-        !find(t, "XTestQueryExtension", a.query) || !find(t, "XTestFakeMotionEvent", a.motion) ||
-        !find(t, "XTestFakeButtonEvent", a.button) || !find(t, "XTestFakeKeyEvent", a.keyEvent))
+    if (!find(x, "XOpenDisplay", open) || !find(x, "XSync", a.sync) ||
+        !find(x, "XStringToKeysym", a.keysym) || !find(x, "XKeysymToKeycode", a.keycode) ||
+        !find(x, "XSetInputFocus", a.setFocus) || !find(t, "XTestQueryExtension", a.query) ||
+        !find(t, "XTestFakeMotionEvent", a.motion) || !find(t, "XTestFakeButtonEvent", a.button) ||
+        !find(t, "XTestFakeKeyEvent", a.keyEvent))
         return a;
     Display* d = open(nullptr);
     int ev = 0, err = 0, major = 0, minor = 0;
@@ -160,7 +161,8 @@ std::string keysymName(const std::string& name) {
     if (name == "Space") return "space";
     if (name == "Backspace") return "BackSpace";
     if (name == "`") return "grave";
-    if (name.size() == 1) return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(name[0]))));
+    if (name.size() == 1)
+        return std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(name[0]))));
     return name;
 }
 
@@ -216,4 +218,3 @@ void key(const std::string& name) {
 } // namespace x11
 
 } // namespace desktop::synthetic
-

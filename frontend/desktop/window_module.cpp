@@ -17,4 +17,6 @@ constexpr window_module::Entry kEntry{window_module::kVersion, &runWindow};
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) const window_module::Entry* hoop_window_entry() { return &kEntry; }
+extern "C" __attribute__((visibility("default"))) const window_module::Entry* hoop_window_entry() {
+    return &kEntry;
+}

@@ -23,9 +23,11 @@ std::vector<std::string> splitWords(std::string_view line) {
     std::vector<std::string> out;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
         size_t j = i;
-        while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t')
+            ++j;
         if (j > i) out.emplace_back(line.substr(i, j - i));
         i = j;
     }
@@ -39,10 +41,12 @@ namespace {
 std::string_view restAfter(std::string_view line, int words) {
     size_t i = 0;
     for (int w = 0; w < words; ++w) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
     }
-    if (i < line.size()) ++i;  // the single separating blank
+    if (i < line.size()) ++i; // the single separating blank
     return line.substr(std::min(i, line.size()));
 }
 
@@ -55,7 +59,8 @@ std::optional<double> asNumber(std::string_view s) {
 
 // Compares as numbers when the field holds a number (and the expected value
 // reads as one), else as texts: a screen code "3.20" is not "3.2".
-bool compare(std::string_view actual, std::string_view op, std::string_view expected, bool numeric, bool* badOp) {
+bool compare(std::string_view actual, std::string_view op, std::string_view expected, bool numeric,
+             bool* badOp) {
     *badOp = false;
     std::optional<double> a, e;
     if (numeric) {
@@ -111,7 +116,9 @@ std::string withLineBreaks(std::string_view text) {
 
 // #RRGGBBAA, each channel rounded to 8 bits.
 std::string hexColor(const engine::Color& c) {
-    auto byte = [](float v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto byte = [](float v) {
+        return static_cast<unsigned>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     char out[10];
     std::snprintf(out, sizeof out, "#%02X%02X%02X%02X", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
     return out;
@@ -189,7 +196,7 @@ std::optional<std::string> rowChildText(Widget& w) {
     }
 }
 
-}  // namespace
+} // namespace
 
 const char* helpText() {
     return "frames N                      run N frames\n"
@@ -237,7 +244,8 @@ void ScriptRunner::runFrames(int n) {
             // reply lands in the frame it would on a fast network.
             auto begin = std::chrono::steady_clock::now();
             while (eng.ioInFlight()) {
-                double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+                double waited =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
                 if (waited >= options_.ioWaitLimit) break;
                 eng.waitForIo(std::min(0.01, options_.ioWaitLimit - waited));
             }
@@ -306,7 +314,8 @@ Widget* ScriptRunner::findPressable(const std::string& name, int row, std::strin
 }
 
 Status ScriptRunner::runLine(std::string_view line, int n) {
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
     auto words = splitWords(line);
     if (words.empty() || words[0][0] == '#') return Status::Ok;
     auto& eng = app_.engine();
@@ -325,8 +334,8 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
         auto s = argc == 1 ? platform::text::parseFloatInvariant(words[1]) : std::nullopt;
         if (!s || *s < 0) return malformed("wait SECONDS");
         auto start = eng.clock().now();
-        while (engine::secondsBetween(start, eng.clock().now()) + 1e-9 < *s && !eng.services().quitRequested() &&
-               !stopped())
+        while (engine::secondsBetween(start, eng.clock().now()) + 1e-9 < *s &&
+               !eng.services().quitRequested() && !stopped())
             runFrames(1);
         return Status::Ok;
     }
@@ -348,7 +357,8 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
                 out_ << prefix << c.name() << "=\"" << oneLine(*text) << "\"\n";
                 // Hidden within its row (the list itself may be off screen).
                 bool hidden = false;
-                for (Widget* a = &c; a && a != r; a = a->parent()) hidden = hidden || !a->activeSelf();
+                for (Widget* a = &c; a && a != r; a = a->parent())
+                    hidden = hidden || !a->activeSelf();
                 if (hidden) out_ << prefix << c.name() << ".shown=false\n";
             });
         }
@@ -370,11 +380,18 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
                         "list \"" + listName + "\" has no row " + std::to_string(*r) + " (it has " +
                             std::to_string(list->count()) + ")");
         Widget* w = row->child(childName);
-        if (!w) return fail(Status::Malformed, n, "row " + std::to_string(*r) + " of \"" + listName + "\" has no \"" + childName + "\"");
-        if (w->kind() != WidgetKind::Button) return fail(Status::Malformed, n, "\"" + words[1] + "\" is not a button");
-        if (!w->shown()) return fail(Status::Malformed, n, "cannot press \"" + words[1] + "\" of row " + words[2] + ": it is not shown");
+        if (!w)
+            return fail(Status::Malformed, n,
+                        "row " + std::to_string(*r) + " of \"" + listName + "\" has no \"" + childName +
+                            "\"");
+        if (w->kind() != WidgetKind::Button)
+            return fail(Status::Malformed, n, "\"" + words[1] + "\" is not a button");
+        if (!w->shown())
+            return fail(Status::Malformed, n,
+                        "cannot press \"" + words[1] + "\" of row " + words[2] + ": it is not shown");
         if (!w->interactable)
-            return fail(Status::Malformed, n, "cannot press \"" + words[1] + "\" of row " + words[2] + ": it is not interactable");
+            return fail(Status::Malformed, n,
+                        "cannot press \"" + words[1] + "\" of row " + words[2] + ": it is not interactable");
         engine::Event ev;
         ev.row = *r;
         if (!eng.fire(*w, ev)) return fail(Status::Malformed, n, "\"" + words[1] + "\" has no handler");
@@ -391,8 +408,10 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
         std::string why;
         Widget* w = findPressable(words[1], row, &why);
         if (!w) return fail(Status::Malformed, n, "cannot press: " + why);
-        if (w->kind() != WidgetKind::Button) return fail(Status::Malformed, n, "\"" + words[1] + "\" is not a button");
-        if (!w->shown()) return fail(Status::Malformed, n, "cannot press \"" + w->name() + "\": it is not shown");
+        if (w->kind() != WidgetKind::Button)
+            return fail(Status::Malformed, n, "\"" + words[1] + "\" is not a button");
+        if (!w->shown())
+            return fail(Status::Malformed, n, "cannot press \"" + w->name() + "\": it is not shown");
         if (!w->interactable)
             return fail(Status::Malformed, n, "cannot press \"" + w->name() + "\": it is not interactable");
         engine::Event ev;
@@ -402,9 +421,11 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
     }
     if (cmd == "type") {
         if (argc < 1) return malformed("type NAME TEXT");
-        auto* f = dynamic_cast<engine::InputField*>(findByNameOrHandler(words[1], static_cast<int>(WidgetKind::InputField)));
+        auto* f = dynamic_cast<engine::InputField*>(
+            findByNameOrHandler(words[1], static_cast<int>(WidgetKind::InputField)));
         if (!f) return fail(Status::Malformed, n, "no input field \"" + words[1] + "\"");
-        if (!f->shown()) return fail(Status::Malformed, n, "cannot type into \"" + f->name() + "\": it is not shown");
+        if (!f->shown())
+            return fail(Status::Malformed, n, "cannot type into \"" + f->name() + "\": it is not shown");
         f->text = std::string(restAfter(line, 2));
         engine::Event ev;
         ev.text = f->text;
@@ -414,13 +435,16 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
     if (cmd == "choose") {
         auto idx = argc == 2 ? platform::text::parseIntStrict(words[2]) : std::nullopt;
         if (!idx) return malformed("choose NAME INDEX");
-        auto* d = dynamic_cast<engine::Dropdown*>(findByNameOrHandler(words[1], static_cast<int>(WidgetKind::Dropdown)));
+        auto* d = dynamic_cast<engine::Dropdown*>(
+            findByNameOrHandler(words[1], static_cast<int>(WidgetKind::Dropdown)));
         if (!d) return fail(Status::Malformed, n, "no dropdown \"" + words[1] + "\"");
         if (*idx < 0 || *idx >= static_cast<int>(d->options.size()))
             return fail(Status::Malformed, n,
-                        "dropdown \"" + d->name() + "\" has " + std::to_string(d->options.size()) + " options");
+                        "dropdown \"" + d->name() + "\" has " + std::to_string(d->options.size()) +
+                            " options");
         if (!d->shown() || !d->interactable)
-            return fail(Status::Malformed, n, "cannot choose in \"" + d->name() + "\": it is not shown or not interactable");
+            return fail(Status::Malformed, n,
+                        "cannot choose in \"" + d->name() + "\": it is not shown or not interactable");
         d->value = *idx;
         engine::Event ev;
         ev.index = *idx;
@@ -429,10 +453,12 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
     }
     if (cmd == "toggle") {
         if (argc != 2 || (words[2] != "on" && words[2] != "off")) return malformed("toggle NAME on|off");
-        auto* t = dynamic_cast<engine::Toggle*>(findByNameOrHandler(words[1], static_cast<int>(WidgetKind::Toggle)));
+        auto* t = dynamic_cast<engine::Toggle*>(
+            findByNameOrHandler(words[1], static_cast<int>(WidgetKind::Toggle)));
         if (!t) return fail(Status::Malformed, n, "no toggle \"" + words[1] + "\"");
         if (!t->shown() || !t->interactable)
-            return fail(Status::Malformed, n, "cannot toggle \"" + t->name() + "\": it is not shown or not interactable");
+            return fail(Status::Malformed, n,
+                        "cannot toggle \"" + t->name() + "\": it is not shown or not interactable");
         t->isOn = words[2] == "on";
         engine::Event ev;
         ev.on = t->isOn;
@@ -499,7 +525,8 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
         auto pic = widgetPicture(*w);
         if (!pic)
             return fail(Status::Malformed, n,
-                        "\"" + words[1] + "\" is a " + engine::kindName(w->kind()) + ", which shows no picture");
+                        "\"" + words[1] + "\" is a " + engine::kindName(w->kind()) +
+                            ", which shows no picture");
         out_ << words[1] << "=\"" << *pic << "\"\n";
         return Status::Ok;
     }
@@ -540,7 +567,8 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
     }
     if (cmd == "log") {
         if (argc != 0) return malformed("log");
-        for (auto& l : eng.log().takeNew()) out_ << l << "\n";
+        for (auto& l : eng.log().takeNew())
+            out_ << l << "\n";
         return Status::Ok;
     }
     if (cmd == "expect") {
@@ -553,7 +581,8 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
         if (badOp) return malformed("expect Class.field ==|!=|<|<=|>|>= VALUE");
         if (!ok)
             return fail(Status::ExpectationFailed, n,
-                        "expected " + words[1] + " " + words[2] + " " + std::string(expected) + ", actual " + *v);
+                        "expected " + words[1] + " " + words[2] + " " + std::string(expected) + ", actual " +
+                            *v);
         return Status::Ok;
     }
     if (cmd == "wait-until") {
@@ -572,11 +601,11 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
             bool ok = v && compare(*v, words[3], expected, insp.isNumeric(words[2]), &badOp);
             if (badOp) return malformed(usage);
             if (ok) return Status::Ok;
-            if (engine::secondsBetween(start, eng.clock().now()) + 1e-9 >= *limit || eng.services().quitRequested() ||
-                stopped())
+            if (engine::secondsBetween(start, eng.clock().now()) + 1e-9 >= *limit ||
+                eng.services().quitRequested() || stopped())
                 return fail(Status::ExpectationFailed, n,
-                            "expected " + words[2] + " " + words[3] + " " + std::string(expected) + " within " +
-                                words[1] + " s, actual " + (v ? *v : std::string("?")));
+                            "expected " + words[2] + " " + words[3] + " " + std::string(expected) +
+                                " within " + words[1] + " s, actual " + (v ? *v : std::string("?")));
             runFrames(1);
         }
     }
@@ -588,8 +617,8 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
         std::string actual = widgetText(*w);
         if (actual != withLineBreaks(expected))
             return fail(Status::ExpectationFailed, n,
-                        "expected " + words[1] + "=\"" + std::string(expected) + "\", actual \"" + oneLine(actual) +
-                            "\"");
+                        "expected " + words[1] + "=\"" + std::string(expected) + "\", actual \"" +
+                            oneLine(actual) + "\"");
         return Status::Ok;
     }
     if (cmd == "expect-shown") {
@@ -600,7 +629,8 @@ Status ScriptRunner::runLine(std::string_view line, int n) {
         bool want = words[2] == "true";
         if (w->shown() != want)
             return fail(Status::ExpectationFailed, n,
-                        "expected " + words[1] + " shown=" + words[2] + ", actual " + (w->shown() ? "true" : "false"));
+                        "expected " + words[1] + " shown=" + words[2] + ", actual " +
+                            (w->shown() ? "true" : "false"));
         return Status::Ok;
     }
     if (cmd == "call") {
@@ -640,4 +670,4 @@ Status ScriptRunner::run(std::istream& in, bool interactive) {
     return interactive ? Status::Ok : worst;
 }
 
-}  // namespace headless
+} // namespace headless

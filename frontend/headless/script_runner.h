@@ -15,16 +15,16 @@ class HoopApp;
 namespace engine {
 class ManualClock;
 class Widget;
-}  // namespace engine
+} // namespace engine
 
 namespace headless {
 
 enum class Status { Ok = 0, ExpectationFailed = 1, Malformed = 2 };
 
 struct RunnerOptions {
-    bool realtime = false;       // pace frames on the wall clock instead of the manual clock
-    bool stopOnError = true;     // scripts stop at the first failure; the console goes on
-    double ioWaitLimit = 5.0;    // real seconds to wait for in-flight I/O before a frame
+    bool realtime = false;    // pace frames on the wall clock instead of the manual clock
+    bool stopOnError = true;  // scripts stop at the first failure; the console goes on
+    double ioWaitLimit = 5.0; // real seconds to wait for in-flight I/O before a frame
     double frameSeconds = 1.0 / 30;
     const std::atomic<bool>* stop = nullptr; // set from outside (a signal): the run ends
 };
@@ -62,4 +62,4 @@ const char* helpText();
 // Splits a line into words at spaces and tabs.
 std::vector<std::string> splitWords(std::string_view line);
 
-}  // namespace headless
+} // namespace headless

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "device/hoop_protocol.h"
-#include "device/vn_ble_core.h"
 #include "device/testing/link_app.h"
+#include "device/vn_ble_core.h"
 
 namespace {
 

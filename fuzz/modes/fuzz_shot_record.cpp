@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int n = modes::ParseShotRecord(text, list);
     if (n != static_cast<int>(list.size()) || (n > 0 && text.find('@') == std::string::npos)) std::abort();
     std::string again;
-    for (const auto& e : list) modes::AppendShotEntry(again, e.nStage, e.fTime, e.nScore);
+    for (const auto& e : list)
+        modes::AppendShotEntry(again, e.nStage, e.fTime, e.nScore);
     std::vector<cls_BestACProcess> back;
     if (modes::ParseShotRecord(again, back) != n) std::abort();
     for (int i = 0; i < n; ++i) {
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     int entries = 0;
     for (int stage = 0; stage < 4; ++stage)
-        entries += modes::ReplayArcade(list, stage, 1e30f).entries + modes::ReplaySingleBall(list, 1e30f).entries;
+        entries +=
+            modes::ReplayArcade(list, stage, 1e30f).entries + modes::ReplaySingleBall(list, 1e30f).entries;
     if (entries > n) std::abort();
     return 0;
 }

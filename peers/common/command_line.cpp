@@ -20,7 +20,8 @@ Option flagOption(std::string name, bool& out) {
 
 Option integerOption(std::string name, int min, int max, std::string what, std::function<void(int)> take) {
     return {std::move(name),
-            [min, max, what = std::move(what), take = std::move(take)](const std::string& v) -> std::optional<std::string> {
+            [min, max, what = std::move(what),
+             take = std::move(take)](const std::string& v) -> std::optional<std::string> {
                 const auto n = platform::text::parseIntStrict(v);
                 if (!n || *n < min || *n > max) return "bad " + what + " " + v;
                 take(*n);
@@ -32,7 +33,9 @@ Option integerOption(std::string name, int& out, int min, int max, std::string w
     return integerOption(std::move(name), min, max, std::move(what), [&out](int n) { out = n; });
 }
 
-Option portOption(std::string name, int& out) { return integerOption(std::move(name), out, 0, 65535, "port"); }
+Option portOption(std::string name, int& out) {
+    return integerOption(std::move(name), out, 0, 65535, "port");
+}
 
 std::optional<int> parseCommandLine(int argc, char** argv, std::string_view program, std::string_view usage,
                                     std::span<const Option> options) {

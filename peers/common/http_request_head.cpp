@@ -14,8 +14,8 @@ std::string lower(std::string_view s) {
 }
 
 bool iequals(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerChar(x) == lowerChar(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return lowerChar(x) == lowerChar(y); });
 }
 
 std::string_view trim(std::string_view s) {
@@ -58,7 +58,9 @@ const std::string* HttpRequestHead::field(const std::string& lowerName) const {
     return it == fields.end() ? nullptr : &it->second;
 }
 
-std::string_view HttpRequestHead::path() const { return std::string_view(target).substr(0, target.find('?')); }
+std::string_view HttpRequestHead::path() const {
+    return std::string_view(target).substr(0, target.find('?'));
+}
 
 std::string_view HttpRequestHead::query() const {
     const std::size_t q = target.find('?');
@@ -72,7 +74,8 @@ HttpHeadRead readHttpRequestHead(std::string_view buffer, const HttpHeadRules& r
         start += 2;
     const std::size_t headEnd = buffer.find("\r\n\r\n", start);
     if (headEnd == std::string_view::npos) {
-        if (buffer.size() - start > rules.maxHeadBytes) return refuse(rules.tooLargeStatus, "request head too large");
+        if (buffer.size() - start > rules.maxHeadBytes)
+            return refuse(rules.tooLargeStatus, "request head too large");
         return {};
     }
     if (headEnd - start > rules.maxHeadBytes) return refuse(rules.tooLargeStatus, "request head too large");
@@ -140,7 +143,8 @@ HttpHeadRead readHttpRequestHead(std::string_view buffer, const HttpHeadRules& r
     if (req.field("transfer-encoding"))
         return refuse(501, "chunked or encoded bodies are not accepted; send Content-Length");
     if (const std::string* cl = req.field("content-length")) {
-        if (cl->empty() || cl->size() > 12 || !std::all_of(cl->begin(), cl->end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (cl->empty() || cl->size() > 12 ||
+            !std::all_of(cl->begin(), cl->end(), [](char c) { return c >= '0' && c <= '9'; }))
             return refuse(400, "malformed Content-Length");
         req.contentLength = std::stoull(*cl);
         if (req.contentLength > rules.maxBodyBytes)

@@ -230,7 +230,8 @@ void Server::drop(Client& c, const std::string& why) {
 Server::Client* Server::longestSilent() {
     Client* found = nullptr;
     for (Client& c : clients_)
-        if (c.fd.valid() && !c.session->welcomed() && (!found || c.connectedAt < found->connectedAt)) found = &c;
+        if (c.fd.valid() && !c.session->welcomed() && (!found || c.connectedAt < found->connectedAt))
+            found = &c;
     return found;
 }
 
@@ -248,7 +249,8 @@ void Server::accept() {
             drop(*silent, "closed: it never said hello, and another app is waiting");
             std::erase_if(clients_, [](const Client& c) { return !c.fd.valid(); });
         }
-        clients_.push_back({std::move(fd), std::make_unique<Session>(hoop_, log_), nextNumber_++, hoop_.now()});
+        clients_.push_back(
+            {std::move(fd), std::make_unique<Session>(hoop_, log_), nextNumber_++, hoop_.now()});
         if (log_) log_("hoop-sim: app " + std::to_string(clients_.back().number) + " connected");
     }
 }

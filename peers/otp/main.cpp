@@ -11,10 +11,11 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: hoop-otp [--port P] [--host H] [--app-id ID] [--secret S] [--prefix P]\n"
-                               "                [--check-secret C]\n"
-                               "  --port 0 (the default) picks a free port; without --check-secret the\n"
-                               "  server-to-server check is off.\n";
+constexpr const char* kUsage =
+    "usage: hoop-otp [--port P] [--host H] [--app-id ID] [--secret S] [--prefix P]\n"
+    "                [--check-secret C]\n"
+    "  --port 0 (the default) picks a free port; without --check-secret the\n"
+    "  server-to-server check is off.\n";
 
 } // namespace
 

@@ -1,9 +1,9 @@
 #include "peers/otp/otp_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <httplib.h>
 #include <sys/socket.h>
-#include <algorithm>
 #include <thread>
 
 #include "peers/otp/otp_service.h"
@@ -25,7 +25,8 @@ struct OtpServer::Impl {
           service(sessions, {options.appId, options.secretKey, options.hashPrefix, options.checkSecret}) {}
 
     void serve(const httplib::Request& req, httplib::Response& res) {
-        const Reply reply = service.handle({req.method, req.path, req.get_header_value("Content-Type"), req.body});
+        const Reply reply =
+            service.handle({req.method, req.path, req.get_header_value("Content-Type"), req.body});
         res.status = reply.status;
         res.set_content(reply.body, reply.contentType.c_str());
         if (reply.contentType.rfind("text/html", 0) == 0)
@@ -58,17 +59,19 @@ bool OtpServer::start(std::string* error) {
         res.status = 500;
         res.set_content("{\"Result\":\"500\",\"Message\":\"server problem\"}", "application/json");
     });
-    s.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        res.set_content("{\"Result\":\"400\",\"Message\":\"bad request\"}", "application/json");
-        return httplib::Server::HandlerResponse::Handled;
-    }));
+    s.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+            res.set_content("{\"Result\":\"400\",\"Message\":\"bad request\"}", "application/json");
+            return httplib::Server::HandlerResponse::Handled;
+        }));
     auto handler = [&im](const httplib::Request& req, httplib::Response& res) { im.serve(req, res); };
     s.Get(".*", handler);
     s.Post(".*", handler);
 
-    const int bound = im.options.port == 0 ? s.bind_to_any_port(im.options.host)
-                                           : (s.bind_to_port(im.options.host, im.options.port) ? im.options.port : -1);
+    const int bound = im.options.port == 0
+                          ? s.bind_to_any_port(im.options.host)
+                          : (s.bind_to_port(im.options.host, im.options.port) ? im.options.port : -1);
     if (bound <= 0) {
         if (error) *error = "cannot listen on " + im.options.host + ":" + std::to_string(im.options.port);
         im.server.reset();

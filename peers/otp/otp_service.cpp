@@ -56,7 +56,8 @@ std::optional<FormFields> readForm(const Request& request, Reply& refusal) {
         refusal = failure(413, kBadRequest, "request too large");
         return std::nullopt;
     }
-    if (!request.contentType.empty() && !startsWithNoCase(request.contentType, "application/x-www-form-urlencoded")) {
+    if (!request.contentType.empty() &&
+        !startsWithNoCase(request.contentType, "application/x-www-form-urlencoded")) {
         refusal = failure(415, kBadRequest, "expected a URL-encoded form");
         return std::nullopt;
     }
@@ -112,14 +113,16 @@ Reply Service::checkPassword(const Request& request) {
     const std::string* appId = findField(*form, "AppID");
     const std::string* sessionId = findField(*form, "SessionID");
     const std::string* hashed = findField(*form, "HashedOTP");
-    if (!appId || !sessionId || !hashed) return failure(400, kBadRequest, "AppID, SessionID and HashedOTP are required");
+    if (!appId || !sessionId || !hashed)
+        return failure(400, kBadRequest, "AppID, SessionID and HashedOTP are required");
     if (!sameSecret(*appId, credentials_.appId)) return failure(403, kBadCredentials, "unknown AppID");
     const CheckOutcome outcome = sessions_.check(*sessionId, *hashed);
     if (outcome.result != CheckResult::Verified)
         return jsonReply(200, {{"Result", kNotVerified}, {"Message", std::string(describe(outcome.result))}});
-    return jsonReply(200, {{"Result", kOk},
-                           {"MSISDN", outcome.number},
-                           {"HashedMSISDN", platform::crypto::sha256Hex(credentials_.hashPrefix + outcome.number)}});
+    return jsonReply(
+        200, {{"Result", kOk},
+              {"MSISDN", outcome.number},
+              {"HashedMSISDN", platform::crypto::sha256Hex(credentials_.hashPrefix + outcome.number)}});
 }
 
 Reply Service::page(const Request& request, const std::string& sessionId) {
@@ -134,7 +137,8 @@ Reply Service::page(const Request& request, const std::string& sessionId) {
     if (!number) return html(400, numberPage(sessionId, view->message, "Enter your mobile number."));
     const SendOutcome sent = sessions_.send(sessionId, *number);
     switch (sent.result) {
-    case SendResult::Sent: return html(200, passwordPage(*normaliseNumber(*number), sent.reference, sent.password));
+    case SendResult::Sent:
+        return html(200, passwordPage(*normaliseNumber(*number), sent.reference, sent.password));
     case SendResult::BadNumber:
     case SendResult::OtherNumber:
         return html(400, numberPage(sessionId, view->message, std::string(describe(sent.result)) + "."));
@@ -146,8 +150,8 @@ Reply Service::checkVerified(const Request& request) {
     if (credentials_.checkSecret.empty()) return failure(404, kBadRequest, "not found");
     if (request.body.size() > kMaxBodyBytes) return jsonReply(413, {{"error", "request too large"}});
     const json body = json::parse(request.body, nullptr, false);
-    if (!body.is_object() || !body.contains("secret") || !body["secret"].is_string() || !body.contains("msisdn") ||
-        !body["msisdn"].is_string())
+    if (!body.is_object() || !body.contains("secret") || !body["secret"].is_string() ||
+        !body.contains("msisdn") || !body["msisdn"].is_string())
         return jsonReply(400, {{"error", "expected {\"secret\": text, \"msisdn\": text}"}});
     if (!sameSecret(body["secret"].get<std::string>(), credentials_.checkSecret))
         return jsonReply(403, {{"error", "wrong secret"}});

@@ -34,7 +34,8 @@ std::string htmlEscape(std::string_view text) {
 }
 
 std::string numberPage(std::string_view sessionId, std::string_view message, std::string_view error) {
-    std::string body = "<h1>Send to sFactr</h1>\n<p class=\"msg\" id=\"message\">" + htmlEscape(message) + "</p>\n";
+    std::string body =
+        "<h1>Send to sFactr</h1>\n<p class=\"msg\" id=\"message\">" + htmlEscape(message) + "</p>\n";
     if (!error.empty()) body += "<p id=\"error\" style=\"color:#b00\">" + htmlEscape(error) + "</p>\n";
     body += "<form method=\"post\" action=\"/wa/" + htmlEscape(sessionId) +
             "\">\n<label>Your mobile number <input name=\"number\" inputmode=\"numeric\" "
@@ -44,9 +45,9 @@ std::string numberPage(std::string_view sessionId, std::string_view message, std
 
 std::string passwordPage(std::string_view number, std::string_view reference, std::string_view password) {
     std::string body = "<h1>sFactr</h1>\n<p>Sent from +" + htmlEscape(number) +
-                       "</p>\n<p class=\"msg\">Your request no. <b id=\"reference\">" + htmlEscape(reference) +
-                       "</b>: your one-time password is <b id=\"password\">" + htmlEscape(password) +
-                       "</b>. It is valid for 5 minutes.</p>";
+                       "</p>\n<p class=\"msg\">Your request no. <b id=\"reference\">" +
+                       htmlEscape(reference) + "</b>: your one-time password is <b id=\"password\">" +
+                       htmlEscape(password) + "</b>. It is valid for 5 minutes.</p>";
     return frame(body);
 }
 

@@ -9,7 +9,8 @@ namespace {
 
 void fill(unsigned char* out, std::size_t n) {
     // Without entropy there is no safe session to hand out.
-    if (RAND_bytes(out, static_cast<int>(n)) != 1) throw std::runtime_error("no random bytes from the system");
+    if (RAND_bytes(out, static_cast<int>(n)) != 1)
+        throw std::runtime_error("no random bytes from the system");
 }
 
 } // namespace

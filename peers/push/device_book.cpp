@@ -25,7 +25,8 @@ std::string randomUuid() {
     std::string h = randomHex(16);
     h[12] = '4';
     h[16] = "89ab"[h[16] % 4];
-    return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" + h.substr(20);
+    return h.substr(0, 8) + "-" + h.substr(8, 4) + "-" + h.substr(12, 4) + "-" + h.substr(16, 4) + "-" +
+           h.substr(20);
 }
 
 } // namespace
@@ -53,7 +54,8 @@ bool DeviceBook::tokenMatches(const std::string& playerId, const std::string& to
 
 void DeviceBook::dropOld(Device& d) const {
     const auto now = clock_.now();
-    while (!d.pending.empty() && now - d.pending.front().queuedAt >= limits_.retention) d.pending.pop_front();
+    while (!d.pending.empty() && now - d.pending.front().queuedAt >= limits_.retention)
+        d.pending.pop_front();
 }
 
 AckResult DeviceBook::acknowledge(const std::string& playerId, std::uint64_t after) {
@@ -61,12 +63,14 @@ AckResult DeviceBook::acknowledge(const std::string& playerId, std::uint64_t aft
     if (it == devices_.end()) return AckResult::UnknownDevice;
     Device& d = it->second;
     if (after > d.lastSeq) return AckResult::AheadOfLast;
-    while (!d.pending.empty() && d.pending.front().seq <= after) d.pending.pop_front();
+    while (!d.pending.empty() && d.pending.front().seq <= after)
+        d.pending.pop_front();
     dropOld(d);
     return AckResult::Ok;
 }
 
-std::vector<Pending> DeviceBook::pendingAfter(const std::string& playerId, std::uint64_t after, std::size_t max) const {
+std::vector<Pending> DeviceBook::pendingAfter(const std::string& playerId, std::uint64_t after,
+                                              std::size_t max) const {
     std::vector<Pending> out;
     const auto it = devices_.find(playerId);
     if (it == devices_.end()) return out;

@@ -54,7 +54,8 @@ public:
     // sequence number handed out (what would follow it would be skipped).
     AckResult acknowledge(const std::string& playerId, std::uint64_t after);
     // Up to `max` notifications after `after`, oldest first.
-    std::vector<Pending> pendingAfter(const std::string& playerId, std::uint64_t after, std::size_t max) const;
+    std::vector<Pending> pendingAfter(const std::string& playerId, std::uint64_t after,
+                                      std::size_t max) const;
     QueueResult queue(const std::string& playerId, const Payload& payload);
     std::uint64_t lastSeq(const std::string& playerId) const;
     std::size_t devices() const { return devices_.size(); }

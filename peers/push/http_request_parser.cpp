@@ -16,7 +16,8 @@ bool parseQuery(std::string_view q, std::map<std::string, std::string>& out) {
         if (pair.empty()) continue;
         const std::size_t eq = std::min(pair.find('='), pair.size());
         auto name = peers::percentDecode(pair.substr(0, eq), peers::Plus::Space);
-        auto value = peers::percentDecode(eq < pair.size() ? pair.substr(eq + 1) : std::string_view(), peers::Plus::Space);
+        auto value = peers::percentDecode(eq < pair.size() ? pair.substr(eq + 1) : std::string_view(),
+                                          peers::Plus::Space);
         if (!name || !value) return false;
         out[*name] = *value;
     }
@@ -40,7 +41,8 @@ std::optional<HttpRequest> HttpRequestParser::next() {
     if (error_) return std::nullopt;
     peers::HttpHeadRead read = peers::readHttpRequestHead(
         buffer_, peers::HttpHeadRules{limits_.maxHeadBytes, limits_.maxHeaders, limits_.maxBodyBytes, 431});
-    if (read.outcome == peers::HttpHeadRead::Outcome::Refused) return fail(read.status, std::move(read.message));
+    if (read.outcome == peers::HttpHeadRead::Outcome::Refused)
+        return fail(read.status, std::move(read.message));
     if (read.outcome == peers::HttpHeadRead::Outcome::Incomplete) return std::nullopt;
 
     peers::HttpRequestHead& head = read.head;

@@ -17,8 +17,8 @@ namespace push {
 
 struct HttpRequest {
     std::string method;
-    std::string path;                          // the target before "?", percent-escapes kept
-    std::map<std::string, std::string> query;  // decoded; the last of a doubled name wins
+    std::string path;                           // the target before "?", percent-escapes kept
+    std::map<std::string, std::string> query;   // decoded; the last of a doubled name wins
     std::map<std::string, std::string> headers; // names in lower case
     std::string body;
     bool keepAlive = true;

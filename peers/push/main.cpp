@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
         peers::textOption("--host", options.host),
         peers::textOption("--app-id", options.appId),
         peers::textOption("--rest-key", options.restKey),
-        peers::integerOption("--max-wait", 1, 3600, "wait", [&](int s) { options.maxWait = std::chrono::seconds(s); }),
+        peers::integerOption("--max-wait", 1, 3600, "wait",
+                             [&](int s) { options.maxWait = std::chrono::seconds(s); }),
     };
     if (const auto exit = peers::parseCommandLine(argc, argv, "hoop-push", kUsage, table)) return *exit;
     if (options.restKey.empty() || options.appId.empty()) {

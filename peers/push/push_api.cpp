@@ -31,7 +31,8 @@ std::string credential(const HttpRequest& request, std::string_view scheme) {
     return auth->substr(scheme.size() + 1);
 }
 
-std::optional<std::uint64_t> unsignedParam(const HttpRequest& request, const char* name, std::uint64_t fallback) {
+std::optional<std::uint64_t> unsignedParam(const HttpRequest& request, const char* name,
+                                           std::uint64_t fallback) {
     const auto it = request.query.find(name);
     if (it == request.query.end()) return fallback;
     const std::string& v = it->second;
@@ -89,8 +90,9 @@ ApiOutcome PushApi::handle(const HttpRequest& request) {
         return send(request);
     }
     // "/api/v1/players/ID/notifications"
-    if (path.size() > kPlayers.size() + 1 + kNotifications.size() && path.compare(0, kPlayers.size(), kPlayers) == 0 &&
-        path[kPlayers.size()] == '/' && path.compare(path.size() - kNotifications.size(), kNotifications.size(), kNotifications) == 0) {
+    if (path.size() > kPlayers.size() + 1 + kNotifications.size() &&
+        path.compare(0, kPlayers.size(), kPlayers) == 0 && path[kPlayers.size()] == '/' &&
+        path.compare(path.size() - kNotifications.size(), kNotifications.size(), kNotifications) == 0) {
         const std::string id =
             path.substr(kPlayers.size() + 1, path.size() - kPlayers.size() - 1 - kNotifications.size());
         if (request.method != "GET") return fail(405, "use GET to poll");
@@ -108,7 +110,8 @@ ApiOutcome PushApi::registerDevice(const HttpRequest& request) {
     if (!sameSecret(appId->get<std::string>(), config_.appId)) return fail(403, "unknown app_id");
     const auto reg = book_.add();
     if (!reg) return fail(503, "no room for more devices");
-    return {{200, json{{"success", true}, {"id", reg->playerId}, {"push_token", reg->pushToken}}.dump()}, {}, {}};
+    return {
+        {200, json{{"success", true}, {"id", reg->playerId}, {"push_token", reg->pushToken}}.dump()}, {}, {}};
 }
 
 ApiOutcome PushApi::poll(const HttpRequest& request, const std::string& playerId) {
@@ -119,9 +122,10 @@ ApiOutcome PushApi::poll(const HttpRequest& request, const std::string& playerId
     const auto waitSeconds = unsignedParam(request, "wait", 0);
     if (!after || !waitSeconds) return fail(400, "\"after\" and \"wait\" are whole numbers");
     if (book_.acknowledge(playerId, *after) == AckResult::AheadOfLast)
-        return fail(400, "\"after\" is ahead of the last notification (" + std::to_string(book_.lastSeq(playerId)) + ")");
-    const auto wait = std::min<std::chrono::milliseconds>(std::chrono::seconds(std::min<std::uint64_t>(*waitSeconds, 86400)),
-                                                          config_.maxWait);
+        return fail(400, "\"after\" is ahead of the last notification (" +
+                             std::to_string(book_.lastSeq(playerId)) + ")");
+    const auto wait = std::min<std::chrono::milliseconds>(
+        std::chrono::seconds(std::min<std::uint64_t>(*waitSeconds, 86400)), config_.maxWait);
     if (wait.count() > 0 && book_.pendingAfter(playerId, *after, 1).empty())
         return {{}, PollWait{playerId, *after, wait}, {}};
     return {pollReply(playerId, *after), {}, {}};
@@ -133,7 +137,8 @@ ApiReply PushApi::pollReply(const std::string& playerId, std::uint64_t after) co
     std::uint64_t cursor = after;
     for (std::size_t i = 0; i < pending.size(); ++i) {
         // The payload is an object with members: splice the number in front.
-        out += (i ? ",{\"seq\":" : "{\"seq\":") + std::to_string(pending[i].seq) + "," + pending[i].payload->substr(1);
+        out += (i ? ",{\"seq\":" : "{\"seq\":") + std::to_string(pending[i].seq) + "," +
+               pending[i].payload->substr(1);
         cursor = pending[i].seq;
     }
     out += "],\"cursor\":" + std::to_string(cursor) + "}";

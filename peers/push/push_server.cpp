@@ -71,7 +71,8 @@ struct PushServer::Impl {
         bool parkedKeepAlive = true;
         Steady::time_point deadline;
         Steady::time_point lastActivity;
-        explicit Connection(int f, ParserLimits limits) : fd(f), parser(limits), lastActivity(Steady::now()) {}
+        explicit Connection(int f, ParserLimits limits)
+            : fd(f), parser(limits), lastActivity(Steady::now()) {}
     };
 
     Options options;
@@ -123,7 +124,8 @@ bool PushServer::Impl::listen(std::string* error) {
     UniqueFd fd(::socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     int yes = 1;
     const bool ok = fd.valid() && ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) == 0 &&
-                    ::bind(fd.get(), found->ai_addr, found->ai_addrlen) == 0 && ::listen(fd.get(), SOMAXCONN) == 0;
+                    ::bind(fd.get(), found->ai_addr, found->ai_addrlen) == 0 &&
+                    ::listen(fd.get(), SOMAXCONN) == 0;
     freeaddrinfo(found);
     if (!ok) {
         if (error) *error = "cannot listen on " + options.host + ":" + service + ": " + std::strerror(errno);

@@ -24,7 +24,8 @@ struct Options {
     std::string appId = "5e1f0b7a-3c2d-4e8f-9a61-2b7c4d9e0f13";
     std::string restKey;
     std::chrono::milliseconds maxWait = std::chrono::seconds(60); // longest long poll
-    std::chrono::milliseconds idleTimeout = std::chrono::seconds(60); // a connection with no request in progress
+    std::chrono::milliseconds idleTimeout =
+        std::chrono::seconds(60); // a connection with no request in progress
     std::size_t maxConnections = 10'000;
     std::size_t maxRequestBytes = 64 * 1024;
     int sendBufferBytes = 0; // > 0: the kernel's send buffer per connection (SO_SNDBUF); 0: the system's

@@ -12,14 +12,14 @@ constexpr size_t kMaxAccounts = 10'000;
 constexpr size_t kMaxTextBytes = 128;
 
 std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (auto& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
 bool isScreenName(const std::string& s) {
-    return !s.empty() && s.size() <= 15 && std::all_of(s.begin(), s.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '_';
-    });
+    return !s.empty() && s.size() <= 15 &&
+           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
 }
 
 bool isColor(const std::string& s) {
@@ -30,7 +30,8 @@ bool isColor(const std::string& s) {
 // A colour of its own for each id, for accounts that name none.
 std::string colorFor(const std::string& id) {
     unsigned h = 2166136261u;
-    for (unsigned char c : id) h = (h ^ c) * 16777619u;
+    for (unsigned char c : id)
+        h = (h ^ c) * 16777619u;
     static const char* palette[] = {"#3A7BD5", "#E0533C", "#2BAE66", "#F2A900", "#8E44AD", "#16A0A0"};
     return palette[h % 6];
 }
@@ -53,7 +54,8 @@ AccountBook AccountBook::builtIn() {
                    {"1002", "bob_dunks", "bob@example.com", "Kuala Lumpur", "#E0533C"},
                    {"1003", "cara_swish", "cara@example.com", "Jakarta", "#2BAE66"},
                    {"1004", "dan_rebound", "dan@example.com", "Manila", "#F2A900"}};
-    for (size_t i = 0; i < b.accounts_.size(); ++i) b.index_[b.accounts_[i].id] = i;
+    for (size_t i = 0; i < b.accounts_.size(); ++i)
+        b.index_[b.accounts_[i].id] = i;
     b.follows_ = {{"1001", {"1002", "1003"}}, {"1002", {"1001"}}, {"1003", {"1001", "1004"}}};
     return b;
 }
@@ -66,7 +68,8 @@ std::optional<AccountBook> AccountBook::parse(const std::string& json, std::stri
     auto j = nlohmann::json::parse(json, nullptr, false);
     if (!j.is_object()) return fail("the accounts file is not a JSON object");
     auto list = j.find("accounts");
-    if (list == j.end() || !list->is_array() || list->empty()) return fail("\"accounts\" must be a non-empty list");
+    if (list == j.end() || !list->is_array() || list->empty())
+        return fail("\"accounts\" must be a non-empty list");
     if (list->size() > kMaxAccounts) return fail("more than 10000 accounts");
     AccountBook b;
     std::map<std::string, bool> names;
@@ -80,8 +83,10 @@ std::optional<AccountBook> AccountBook::parse(const std::string& json, std::stri
         };
         Account a{text("id"), text("screen_name"), text("email"), text("location"), text("picture")};
         if (!isAccountId(a.id)) return fail(where + "\"id\" must be 1 to 19 decimal digits");
-        if (!isScreenName(a.screenName)) return fail(where + "\"screen_name\" must be 1 to 15 letters, digits or _");
-        if (!plainText(a.email) || !plainText(a.location)) return fail(where + "e-mail or location too long or not plain text");
+        if (!isScreenName(a.screenName))
+            return fail(where + "\"screen_name\" must be 1 to 15 letters, digits or _");
+        if (!plainText(a.email) || !plainText(a.location))
+            return fail(where + "e-mail or location too long or not plain text");
         if (a.pictureColor.empty()) a.pictureColor = colorFor(a.id);
         if (!isColor(a.pictureColor)) return fail(where + "\"picture\" must be a colour #RRGGBB");
         if (b.find(a.id)) return fail(where + "id " + a.id + " comes twice");
@@ -120,7 +125,9 @@ const Account* AccountBook::findByName(const std::string& screenName) const {
 }
 
 namespace {
-bool idLess(const std::string& a, const std::string& b) { return a.size() != b.size() ? a.size() < b.size() : a < b; }
+bool idLess(const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
 } // namespace
 
 std::vector<std::string> AccountBook::friendsOf(const std::string& id) const {

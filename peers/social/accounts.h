@@ -39,7 +39,7 @@ public:
 
 private:
     std::vector<Account> accounts_;
-    std::map<std::string, size_t> index_; // id -> position in accounts_
+    std::map<std::string, size_t> index_;                     // id -> position in accounts_
     std::map<std::string, std::vector<std::string>> follows_; // follower -> followed
 };
 

@@ -20,13 +20,18 @@ struct SocialServer::Impl {
     void serve(const httplib::Request& req, httplib::Response& res) {
         const std::string target = req.target;
         const size_t q = target.find('?');
-        Request r{req.method, req.path, q == std::string::npos ? "" : target.substr(q + 1),
-                  req.get_header_value("Authorization"), req.get_header_value("Content-Type"), req.body};
+        Request r{req.method,
+                  req.path,
+                  q == std::string::npos ? "" : target.substr(q + 1),
+                  req.get_header_value("Authorization"),
+                  req.get_header_value("Content-Type"),
+                  req.body};
         const Reply reply = service.handle(r);
         res.status = reply.status;
         res.set_content(reply.body, reply.contentType.c_str());
         if (reply.contentType.rfind("text/html", 0) == 0)
-            res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
+            res.set_header("Content-Security-Policy",
+                           "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
         res.set_header("Cache-Control", "no-store");
     }
 };
@@ -56,8 +61,9 @@ bool SocialServer::start(std::string* error) {
     auto handler = [&im](const httplib::Request& req, httplib::Response& res) { im.serve(req, res); };
     s.Get(".*", handler);
     s.Post(".*", handler);
-    const int bound = im.options.port == 0 ? s.bind_to_any_port(im.options.host)
-                                           : (s.bind_to_port(im.options.host, im.options.port) ? im.options.port : -1);
+    const int bound = im.options.port == 0
+                          ? s.bind_to_any_port(im.options.host)
+                          : (s.bind_to_port(im.options.host, im.options.port) ? im.options.port : -1);
     if (bound <= 0) {
         if (error) *error = "cannot listen on " + im.options.host + ":" + std::to_string(im.options.port);
         im.server.reset();
@@ -68,7 +74,8 @@ bool SocialServer::start(std::string* error) {
     im.service.setPublicBase("http://" + (v6 ? "[" + im.options.host + "]" : im.options.host) + ":" +
                              std::to_string(bound) + "/");
     im.thread = std::thread([&s] { s.listen_after_bind(); });
-    while (!s.is_running() && im.thread.joinable()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!s.is_running() && im.thread.joinable())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
@@ -84,8 +91,8 @@ bool SocialServer::running() const { return impl_->server && impl_->server->is_r
 int SocialServer::port() const { return impl_->port; }
 std::string SocialServer::base() const {
     const bool v6 = impl_->options.host.find(':') != std::string::npos;
-    return "http://" + (v6 ? "[" + impl_->options.host + "]" : impl_->options.host) + ":" + std::to_string(impl_->port) +
-           "/";
+    return "http://" + (v6 ? "[" + impl_->options.host + "]" : impl_->options.host) + ":" +
+           std::to_string(impl_->port) + "/";
 }
 Service& SocialServer::service() { return impl_->service; }
 

@@ -39,7 +39,8 @@ std::optional<std::map<std::string, std::string>> pairs(const std::string& text)
         if (pair.empty()) continue;
         const size_t eq = pair.find('=');
         auto name = peers::percentDecode(pair.substr(0, eq), peers::Plus::Space);
-        auto value = peers::percentDecode(eq == std::string::npos ? "" : pair.substr(eq + 1), peers::Plus::Space);
+        auto value =
+            peers::percentDecode(eq == std::string::npos ? "" : pair.substr(eq + 1), peers::Plus::Space);
         if (!name || !value || name->empty() || out.count(*name) || out.size() >= 16) return std::nullopt;
         out[*name] = *value;
     }
@@ -70,12 +71,15 @@ Reply page(int status, const std::string& title, const std::string& inner) {
     return {status, "text/html; charset=utf-8",
             "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + escapeHtml(title) +
                 "</title><style>body{font-family:sans-serif;max-width:32em;margin:2em auto}"
-                "button{display:block;width:100%;margin:.4em 0;padding:.6em;font-size:1.1em}</style></head><body><h1>" +
+                "button{display:block;width:100%;margin:.4em "
+                "0;padding:.6em;font-size:1.1em}</style></head><body><h1>" +
                 escapeHtml(title) + "</h1>" + inner + "</body></html>"};
 }
 
 std::vector<uint8_t> picture(const Account& a) {
-    auto hex = [&](size_t i) { return static_cast<uint8_t>(std::stoi(a.pictureColor.substr(i, 2), nullptr, 16)); };
+    auto hex = [&](size_t i) {
+        return static_cast<uint8_t>(std::stoi(a.pictureColor.substr(i, 2), nullptr, 16));
+    };
     const uint8_t r = hex(1), g = hex(3), b = hex(5);
     constexpr int kSize = 96;
     platform::image::Texture t{kSize, kSize, std::vector<uint8_t>(kSize * kSize * 4)};
@@ -116,7 +120,7 @@ struct Service::Impl {
     ServiceLimits limits;
     std::mutex m;
     std::string base;
-    std::deque<SignIn> signIns;               // oldest first
+    std::deque<SignIn> signIns;              // oldest first
     std::map<std::string, TokenPair> tokens; // access token -> its secret and account
 
     Json user(const Account& a) const {
@@ -129,7 +133,8 @@ struct Service::Impl {
 
     void expire() {
         const auto now = clock->now();
-        while (!signIns.empty() && now - signIns.front().opened > limits.signInLifetime) signIns.pop_front();
+        while (!signIns.empty() && now - signIns.front().opened > limits.signInLifetime)
+            signIns.pop_front();
     }
     SignIn* findSignIn(const std::string& state) {
         for (auto& s : signIns)
@@ -192,7 +197,8 @@ Reply Service::Impl::signInStatus(const std::string& state) {
     const std::string secret = randomHex(20);
     tokens[token] = {secret, a->id};
     Json friends = Json::array();
-    for (const auto& id : book.friendsOf(a->id)) friends.push_back(id);
+    for (const auto& id : book.friendsOf(a->id))
+        friends.push_back(id);
     eraseSignIn(state);
     return json(200, {{"status", "done"},
                       {"user", user(*a)},
@@ -206,14 +212,18 @@ Reply Service::Impl::authorizePage(const std::map<std::string, std::string>& q) 
     auto it = q.find("state");
     SignIn* s = it == q.end() ? nullptr : findSignIn(it->second);
     if (!s || s->status != SignInState::Waiting)
-        return page(404, "Sign-in not found", "<p>This sign-in has ended or expired. Start it again in the app.</p>");
+        return page(404, "Sign-in not found",
+                    "<p>This sign-in has ended or expired. Start it again in the app.</p>");
     const std::string state = escapeHtml(s->state);
-    std::string inner = "<p>Choose the test account to sign in with:</p><form method=\"post\" action=\"/oauth/choose\">"
-                        "<input type=\"hidden\" name=\"state\" value=\"" + state + "\">";
+    std::string inner =
+        "<p>Choose the test account to sign in with:</p><form method=\"post\" action=\"/oauth/choose\">"
+        "<input type=\"hidden\" name=\"state\" value=\"" +
+        state + "\">";
     for (const auto& a : book.all())
-        inner += "<button name=\"account\" value=\"" + escapeHtml(a.id) + "\">@" + escapeHtml(a.screenName) + " (" +
-                 escapeHtml(a.location) + ")</button>";
-    inner += "</form><form method=\"post\" action=\"/oauth/cancel\"><input type=\"hidden\" name=\"state\" value=\"" +
+        inner += "<button name=\"account\" value=\"" + escapeHtml(a.id) + "\">@" + escapeHtml(a.screenName) +
+                 " (" + escapeHtml(a.location) + ")</button>";
+    inner += "</form><form method=\"post\" action=\"/oauth/cancel\"><input type=\"hidden\" name=\"state\" "
+             "value=\"" +
              state + "\"><button>Cancel</button></form>";
     return page(200, "Sign in", inner);
 }
@@ -233,7 +243,8 @@ Reply Service::Impl::choose(const std::map<std::string, std::string>& form, bool
     if (!a) return page(400, "Unknown account", "<p>No such test account.</p>");
     s->status = SignInState::Done;
     s->accountId = a->id;
-    return page(200, "Signed in", "<p>Signed in as @" + escapeHtml(a->screenName) + ". You can return to the app.</p>");
+    return page(200, "Signed in",
+                "<p>Signed in as @" + escapeHtml(a->screenName) + ". You can return to the app.</p>");
 }
 
 Reply Service::Impl::api(const Request& r, const std::map<std::string, std::string>& q) {
@@ -244,7 +255,8 @@ Reply Service::Impl::api(const Request& r, const std::map<std::string, std::stri
     if (what == "account/verify_credentials.json") return json(200, user(*me));
     if (what == "friends/ids.json" || what == "followers/ids.json") {
         Json ids = Json::array();
-        for (const auto& id : what[0] == 'f' && what[1] == 'r' ? book.friendsOf(me->id) : book.followersOf(me->id))
+        for (const auto& id :
+             what[0] == 'f' && what[1] == 'r' ? book.friendsOf(me->id) : book.followersOf(me->id))
             ids.push_back(id);
         return json(200, {{"ids", ids}});
     }

@@ -15,13 +15,16 @@ struct DemoPlayer {
 };
 
 constexpr DemoPlayer kPlayers[] = {
-    {"Aiko", "Japan", "JP"},          {"Mateo", "Spain", "ES"},        {"Priya", "India", "IN"},
-    {"Lukas", "Germany", "DE"},       {"Chloe", "France", "FR"},       {"Kwame", "Ghana", "GH"},
-    {"Sofia", "Italy", "IT"},         {"Minjun", "Korea, Republic of", "KR"}, {"Olivia", "United States", "US"},
-    {"Thiago", "Brazil", "BR"},       {"Freya", "Sweden", "SE"},       {"Wei", "Singapore", "SG"},
-    {"Amara", "Nigeria", "NG"},       {"Noah", "Canada", "CA"},        {"Isla", "Australia", "AU"},
-    {"Ivan", "Poland", "PL"},         {"Layla", "Egypt", "EG"},        {"Diego", "Mexico", "MX"},
-    {"Mei", "Taiwan", "TW"},          {"Finn", "Ireland", "IE"},
+    {"Aiko", "Japan", "JP"},           {"Mateo", "Spain", "ES"},
+    {"Priya", "India", "IN"},          {"Lukas", "Germany", "DE"},
+    {"Chloe", "France", "FR"},         {"Kwame", "Ghana", "GH"},
+    {"Sofia", "Italy", "IT"},          {"Minjun", "Korea, Republic of", "KR"},
+    {"Olivia", "United States", "US"}, {"Thiago", "Brazil", "BR"},
+    {"Freya", "Sweden", "SE"},         {"Wei", "Singapore", "SG"},
+    {"Amara", "Nigeria", "NG"},        {"Noah", "Canada", "CA"},
+    {"Isla", "Australia", "AU"},       {"Ivan", "Poland", "PL"},
+    {"Layla", "Egypt", "EG"},          {"Diego", "Mexico", "MX"},
+    {"Mei", "Taiwan", "TW"},           {"Finn", "Ireland", "IE"},
 };
 constexpr int kNames = static_cast<int>(sizeof kPlayers / sizeof kPlayers[0]);
 
@@ -35,7 +38,8 @@ std::string demoRecord(int i, std::int64_t* score) {
     for (int stage = 1; stage <= stages; ++stage) {
         for (float t = 1.2f + 0.1f * static_cast<float>(i % 5); t < 59.5f; t += gap) {
             const int points = t >= 45.0f ? 3 : 2;
-            record += std::to_string(stage) + "_" + platform::text::formatFloat7(t) + "_" + std::to_string(points) + "@";
+            record += std::to_string(stage) + "_" + platform::text::formatFloat7(t) + "_" +
+                      std::to_string(points) + "@";
             *score += points;
         }
     }
@@ -58,7 +62,8 @@ int addDemoPlayers(Store& store, int count, std::int64_t now) {
         profile.country = p.country;
         profile.region = p.region;
         const std::string gid = "de70" + std::to_string(1000000000000 + i);
-        if (store.createAccount(gid, profile, now - 86400, "demo-session-" + std::to_string(i)) != StoreResult::Ok)
+        if (store.createAccount(gid, profile, now - 86400, "demo-session-" + std::to_string(i)) !=
+            StoreResult::Ok)
             continue;
         std::int64_t score = 0;
         const std::string record = demoRecord(i, &score);

@@ -49,7 +49,8 @@ std::optional<Form> parseForm(std::string_view body, const FormLimits& limits, F
         if (!decodeComponent(pair.substr(0, eq), name) || !decodeComponent(pair.substr(eq + 1), value))
             return fail(FormError::Malformed);
         if (name.size() > limits.maxNameBytes) return fail(FormError::TooLarge);
-        if (!platform::text::isValidUtf8(name) || !platform::text::isValidUtf8(value)) return fail(FormError::InvalidUtf8);
+        if (!platform::text::isValidUtf8(name) || !platform::text::isValidUtf8(value))
+            return fail(FormError::InvalidUtf8);
         if (form.find(name)) return fail(FormError::DuplicateName);
         form.add(name, value);
         if (amp == std::string_view::npos) break;

@@ -5,7 +5,8 @@
 namespace webserver {
 
 peers::HttpHeadRead readRequestHead(std::string_view buffer, std::size_t maxBodyBytes) {
-    peers::HttpHeadRead read = peers::readHttpRequestHead(buffer, peers::HttpHeadRules{kMaxHeadBytes, 0, maxBodyBytes, 400, true});
+    peers::HttpHeadRead read =
+        peers::readHttpRequestHead(buffer, peers::HttpHeadRules{kMaxHeadBytes, 0, maxBodyBytes, 400, true});
     if (read.outcome == peers::HttpHeadRead::Outcome::Complete && decodedPath(read.head).empty()) {
         read.outcome = peers::HttpHeadRead::Outcome::Refused;
         read.status = 400;

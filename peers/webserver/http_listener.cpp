@@ -225,7 +225,8 @@ struct HttpListener::Impl {
         for (;;) {
             sockaddr_storage sa{};
             socklen_t len = sizeof sa;
-            const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            const int fd =
+                ::accept4(listenFd, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) {
                 if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                     // Out of descriptors: stop accepting for a moment instead
@@ -301,8 +302,9 @@ struct HttpListener::Impl {
         if (!c.head) {
             // The head is read against the larger cap; the path then decides
             // which one applies (the upload paths take bigger bodies).
-            const std::size_t largest = config.isUploadPath ? std::max(config.maxBodyBytes, config.maxUploadBytes)
-                                                            : config.maxBodyBytes;
+            const std::size_t largest = config.isUploadPath
+                                            ? std::max(config.maxBodyBytes, config.maxUploadBytes)
+                                            : config.maxBodyBytes;
             peers::HttpHeadRead read = readRequestHead(c.in, largest);
             if (read.outcome == peers::HttpHeadRead::Outcome::Incomplete) return;
             if (read.outcome == peers::HttpHeadRead::Outcome::Refused) {
@@ -383,7 +385,8 @@ struct HttpListener::Impl {
         Connection& c = it->second;
         if (c.state == State::Writing && (ev.events & EPOLLOUT)) {
             writable(id, c);
-        } else if ((c.state == State::Idle || c.state == State::Reading) && (ev.events & (EPOLLIN | EPOLLHUP))) {
+        } else if ((c.state == State::Idle || c.state == State::Reading) &&
+                   (ev.events & (EPOLLIN | EPOLLHUP))) {
             readable(id, c);
         } else if (ev.events & (EPOLLHUP | EPOLLERR)) {
             // Gone (also while its request runs: nothing will read the reply).
@@ -453,7 +456,8 @@ struct HttpListener::Impl {
             return false;
         }
         for (addrinfo* ai = found; ai && listenFd < 0; ai = ai->ai_next) {
-            const int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
+            const int fd =
+                ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
             if (fd < 0) continue;
             int yes = 1;
             ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);

@@ -20,16 +20,17 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: hoop-webserver --key K [--port P] [--db FILE] [--seed FILE] [--host H]\n"
-                               "                      [--password-iterations N] [--legacy-clients] [--demo N]\n"
-                               "  --demo N fills a new database with N named demo opponents.\n"
-                               "  --db defaults to :memory: (nothing kept after exit); --port 0 picks a free port.\n"
-                               "  --legacy-clients serves requests that carry no session token.\n"
-                               "  --otp-check URL --otp-check-secret S: the one-time-password service whose\n"
-                               "  server-to-server check the number logon asks (without it no number is taken).\n"
-                               "       hoop-webserver publish tip|announcement TEXT --db FILE\n"
-                               "       hoop-webserver list --db FILE\n"
-                               "       hoop-webserver remove ID|all --db FILE\n";
+constexpr const char* kUsage =
+    "usage: hoop-webserver --key K [--port P] [--db FILE] [--seed FILE] [--host H]\n"
+    "                      [--password-iterations N] [--legacy-clients] [--demo N]\n"
+    "  --demo N fills a new database with N named demo opponents.\n"
+    "  --db defaults to :memory: (nothing kept after exit); --port 0 picks a free port.\n"
+    "  --legacy-clients serves requests that carry no session token.\n"
+    "  --otp-check URL --otp-check-secret S: the one-time-password service whose\n"
+    "  server-to-server check the number logon asks (without it no number is taken).\n"
+    "       hoop-webserver publish tip|announcement TEXT --db FILE\n"
+    "       hoop-webserver list --db FILE\n"
+    "       hoop-webserver remove ID|all --db FILE\n";
 
 // `publish`, `list` and `remove` on a database file, with the server running or not.
 int noticeCommand(int argc, char** argv) {
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
         peers::textOption("--key", options.key),
         peers::textOption("--seed", options.seedFile),
         peers::textOption("--host", options.host),
-        peers::integerOption("--password-iterations", settings.passwordIterations, 1, INT_MAX, "iteration count"),
+        peers::integerOption("--password-iterations", settings.passwordIterations, 1, INT_MAX,
+                             "iteration count"),
         peers::flagOption("--legacy-clients", settings.legacyClients),
         peers::integerOption("--demo", options.demoPlayers, 0, 10000, "demo player count"),
         peers::textOption("--otp-check", options.otpCheckBase),
@@ -81,7 +83,6 @@ int main(int argc, char** argv) {
     }
 
     webserver::WebServer server(options, settings);
-    return peers::runUntilSignal("hoop-webserver", server, [&] {
-        return server.root() + " (database " + options.dbPath + ")";
-    });
+    return peers::runUntilSignal("hoop-webserver", server,
+                                 [&] { return server.root() + " (database " + options.dbPath + ")"; });
 }

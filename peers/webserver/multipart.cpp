@@ -13,8 +13,10 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 }
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -57,7 +59,8 @@ bool splitParams(std::string_view text, std::string& first, std::vector<Param>& 
             p.value = p.value.substr(1, p.value.size() - 2);
         else if (p.value.find('"') != std::string::npos)
             return false;
-        for (char& c : p.name) c = lower(c);
+        for (char& c : p.name)
+            c = lower(c);
         params.push_back(std::move(p));
     }
     return true;
@@ -79,7 +82,8 @@ std::string multipartBoundary(std::string_view contentType) {
     return {};
 }
 
-std::optional<std::vector<MultipartPart>> parseMultipart(std::string_view contentType, std::string_view body) {
+std::optional<std::vector<MultipartPart>> parseMultipart(std::string_view contentType,
+                                                         std::string_view body) {
     const std::string boundary = multipartBoundary(contentType);
     if (boundary.empty()) return std::nullopt;
     const std::string first = "--" + boundary;
@@ -89,7 +93,8 @@ std::optional<std::vector<MultipartPart>> parseMultipart(std::string_view conten
     std::size_t pos = first.size();
     std::vector<MultipartPart> parts;
     for (;;) {
-        if (body.substr(pos, 2) == "--") return parts.empty() ? std::nullopt : std::optional(std::move(parts));
+        if (body.substr(pos, 2) == "--")
+            return parts.empty() ? std::nullopt : std::optional(std::move(parts));
         if (body.substr(pos, 2) != "\r\n") return std::nullopt;
         pos += 2;
         if (parts.size() == kMaxMultipartParts) return std::nullopt;

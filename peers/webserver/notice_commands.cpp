@@ -7,7 +7,9 @@
 
 namespace webserver {
 
-bool isNoticeCommand(std::string_view word) { return word == "publish" || word == "list" || word == "remove"; }
+bool isNoticeCommand(std::string_view word) {
+    return word == "publish" || word == "list" || word == "remove";
+}
 
 int runNoticeCommand(Store& store, const std::vector<std::string>& args, std::int64_t now, std::ostream& out,
                      std::ostream& err) {
@@ -40,8 +42,8 @@ int runNoticeCommand(Store& store, const std::vector<std::string>& args, std::in
             return 1;
         }
         for (const auto& n : *items)
-            out << n.id << "\t" << (n.kind == NoticeKind::Tip ? "tip" : "announcement") << "\t" << n.time << "\t"
-                << n.text << "\n";
+            out << n.id << "\t" << (n.kind == NoticeKind::Tip ? "tip" : "announcement") << "\t" << n.time
+                << "\t" << n.text << "\n";
         return 0;
     }
     if (verb == "remove" && args.size() == 2) {

@@ -44,9 +44,7 @@ std::string xmlEscape(std::string_view text) {
         case '\t': out += "&#9;"; break;
         case '\n': out += "&#10;"; break;
         case '\r': out += "&#13;"; break;
-        case ' ':
-            out += onlyBlanks ? "&#32;" : " ";
-            break;
+        case ' ': out += onlyBlanks ? "&#32;" : " "; break;
         default:
             if (cp < 0x20 || cp == 0x7F || cp == 0xFFFE || cp == 0xFFFF)
                 out += platform::text::kReplacementUtf8;

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "peers/webserver/clock.h"
-#include "peers/webserver/number_verifier.h"
 #include "peers/webserver/countries.h"
 #include "peers/webserver/form.h"
+#include "peers/webserver/number_verifier.h"
 #include "peers/webserver/reply.h"
 #include "peers/webserver/seed.h"
 #include "peers/webserver/server_time.h"

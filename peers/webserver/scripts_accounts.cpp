@@ -59,7 +59,8 @@ std::variant<Profile, Outcome> readProfile(Backend& b, const Request& r, const s
 Outcome login(Backend& b, const Request& r) {
     const auto username = platform::crypto::base64Decode(r["username"]);
     const auto password = platform::crypto::base64Decode(r["password"]);
-    if (!username || !password || !platform::text::isValidUtf8(*username) || !platform::text::isValidUtf8(*password))
+    if (!username || !password || !platform::text::isValidUtf8(*username) ||
+        !platform::text::isValidUtf8(*password))
         return failure(400, "malformed field");
 
     bool dbError = false;

@@ -25,8 +25,8 @@ Outcome challengeStart(Backend& b, const Request& r) {
     if (!score || *score < 0 || !plain(r, {"NameA", "NameB", "InfoA", "InfoB", "RegionA"}))
         return failure(400, "malformed field");
     if (!shotRecordScore(r["PlayProcess"])) return failure(400, "not a shot record");
-    ChallengeOpen c{r["nGID"], r["OT_nGID"], *score, r["NameA"], r["NameB"],
-                    r["InfoA"], r["InfoB"], r["RegionA"], r["PlayProcess"]};
+    ChallengeOpen c{r["nGID"],  r["OT_nGID"], *score,       r["NameA"],      r["NameB"],
+                    r["InfoA"], r["InfoB"],   r["RegionA"], r["PlayProcess"]};
     std::int64_t id = 0;
     const StoreResult res = b.store.openChallenge(c, b.now(), &id);
     if (res == StoreResult::Conflict) return failure(400, "a challenge to oneself");
@@ -86,7 +86,8 @@ std::vector<std::string> friendIdsOfFilter(std::string_view base64Filter) {
         std::size_t end = text->find(',', start);
         if (end == std::string::npos) end = text->size();
         std::string_view id(text->data() + start, end - start);
-        if (!id.empty() && id.size() <= 32 && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (!id.empty() && id.size() <= 32 &&
+            std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
             ids.emplace_back(id);
         start = end + 1;
     }
@@ -135,21 +136,25 @@ void addChallengeScripts(ScriptTable& t) {
                                         {"PlayProcess", kRecordBytes},
                                         {"hash", kHashBytes}},
                                        {"nGID"},
-                                       challengeStart, Access::OwnSession});
+                                       challengeStart,
+                                       Access::OwnSession});
     t.add("post_challenge_end.php", {{{"nGID", kIdBytes},
                                       {"SessionID", kIntBytes},
                                       {"ScoreB", kIntBytes},
                                       {"RegionB", 16},
                                       {"hash", kHashBytes}},
                                      {"nGID"},
-                                     challengeEnd, Access::OwnSession});
+                                     challengeEnd,
+                                     Access::OwnSession});
     t.add("get_challenge_info.php",
           {{{"GID", kIdBytes}, {"hash", kHashBytes}}, {"GID"}, challengeInfo, Access::OwnSession});
-    t.add("getofflinewin.php", {{{"GID", kIdBytes}, {"hash", kHashBytes}}, {"GID"}, offlineWin, Access::OwnSession});
+    t.add("getofflinewin.php",
+          {{{"GID", kIdBytes}, {"hash", kHashBytes}}, {"GID"}, offlineWin, Access::OwnSession});
     t.add("getplayerac_test.php",
           {{{"GID", kIdBytes}, {"Region", 16}, {"hash", kHashBytes}, {"SelWhat", kFilterBytes}},
            {"GID"},
-           otherPlayers, Access::Open});
+           otherPlayers,
+           Access::Open});
 }
 
 } // namespace webserver

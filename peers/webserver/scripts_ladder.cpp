@@ -23,7 +23,8 @@ Outcome challenge(Backend& b, const Request& r, std::string_view kind, const cha
     const auto score = r.integer("Score");
     if (!score || *score < 1) return failure(400, "malformed field");
     if (!shotRecordScore(r["LDAC"])) return failure(400, "not a shot record");
-    const StoreResult res = b.store.postLadderChallenge(r["GID"], kind, *score, r["LDAC"], r["GIDTarget"], b.now());
+    const StoreResult res =
+        b.store.postLadderChallenge(r["GID"], kind, *score, r["LDAC"], r["GIDTarget"], b.now());
     if (res == StoreResult::NotFound) return failure(404, "no such ladder entry");
     if (res == StoreResult::Conflict) return failure(400, "a challenge to oneself");
     if (res != StoreResult::Ok) return storeFailure(res);
@@ -32,7 +33,9 @@ Outcome challenge(Backend& b, const Request& r, std::string_view kind, const cha
 
 Outcome arcadeEntry(Backend& b, const Request& r) { return entry(b, r, kScoreArcade, "POSTLDAC"); }
 Outcome singleBallEntry(Backend& b, const Request& r) { return entry(b, r, kScoreSingleBall, "POSTLDSB"); }
-Outcome arcadeChallenge(Backend& b, const Request& r) { return challenge(b, r, kScoreArcade, "POSTLDACCHALL"); }
+Outcome arcadeChallenge(Backend& b, const Request& r) {
+    return challenge(b, r, kScoreArcade, "POSTLDACCHALL");
+}
 Outcome singleBallChallenge(Backend& b, const Request& r) {
     return challenge(b, r, kScoreSingleBall, "POSTLDSBCHALL");
 }
@@ -56,8 +59,10 @@ void addLadderScripts(ScriptTable& t) {
     t.add("post_ladder_arcade.php", {entryFields, {"GID"}, arcadeEntry, Access::OwnSession});
     t.add("post_ladder_singleball.php", {entryFields, {"GID"}, singleBallEntry, Access::OwnSession});
     t.add("post_ladder_arcade_chall.php", {challengeFields, {"GID"}, arcadeChallenge, Access::OwnSession});
-    t.add("post_ladder_singleball_chall.php", {challengeFields, {"GID"}, singleBallChallenge, Access::OwnSession});
-    t.add("post_ladderdone.php", {{{"GID", kIdBytes}, {"hash", kHashBytes}}, {"GID"}, ladderDone, Access::OwnSession});
+    t.add("post_ladder_singleball_chall.php",
+          {challengeFields, {"GID"}, singleBallChallenge, Access::OwnSession});
+    t.add("post_ladderdone.php",
+          {{{"GID", kIdBytes}, {"hash", kHashBytes}}, {"GID"}, ladderDone, Access::OwnSession});
 }
 
 } // namespace webserver

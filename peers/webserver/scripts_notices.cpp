@@ -21,14 +21,16 @@ Outcome noticeList(Backend& b, NoticeKind kind, const char* marker) {
 }
 
 Outcome getNotice(Backend& b, const Request&) { return noticeList(b, NoticeKind::Tip, "GETNOTICE_OK"); }
-Outcome getAnnounce(Backend& b, const Request&) { return noticeList(b, NoticeKind::Announcement, "GETANN_OK"); }
+Outcome getAnnounce(Backend& b, const Request&) {
+    return noticeList(b, NoticeKind::Announcement, "GETANN_OK");
+}
 
 Outcome postTipsAnn(Backend& b, const Request& r) {
     const std::string& type = r["TYPE"];
     const auto sec = r.integer("Sec");
     if ((type != "Tips_Sec" && type != "Ann_Sec") || !sec || *sec < 0) return failure(400, "malformed field");
-    const StoreResult res =
-        b.store.setSeenMarker(r["GID"], type == "Tips_Sec" ? NoticeKind::Tip : NoticeKind::Announcement, *sec);
+    const StoreResult res = b.store.setSeenMarker(
+        r["GID"], type == "Tips_Sec" ? NoticeKind::Tip : NoticeKind::Announcement, *sec);
     if (res != StoreResult::Ok) return storeFailure(res);
     return success(Reply{"POSTTIPSANN", {}}.add(Record().text("Done0")));
 }
@@ -36,7 +38,8 @@ Outcome postTipsAnn(Backend& b, const Request& r) {
 Outcome pushMsg2Other(Backend& b, const Request& r) {
     if (!platform::text::isValidUtf8(r["msg"]) || !platform::text::isValidUtf8(r["ForSenderMsg"]))
         return failure(400, "malformed field");
-    const StoreResult res = b.store.storeMessage(r["GIDSender"], r["TargetGID"], r["msg"], r["ForSenderMsg"], b.now());
+    const StoreResult res =
+        b.store.storeMessage(r["GIDSender"], r["TargetGID"], r["msg"], r["ForSenderMsg"], b.now());
     if (res != StoreResult::Ok) return storeFailure(res);
     return success(Reply{"PUSHMSG2OTHER", {}}.add(Record().text("Done0")));
 }
@@ -48,11 +51,10 @@ void addNoticeScripts(ScriptTable& t) {
     t.add("get_notice.php", {{{"GID", kIdBytes}, {"hash", kHashBytes}}, {"GID"}, getNotice});
     t.add("get_announce.php", {{{"GID", kIdBytes}, {"hash", kHashBytes}}, {"GID"}, getAnnounce});
     // The hash covers the type text, not the player id.
-    t.add("posttipsann.php",
-          {{{"GID", kIdBytes}, {"TYPE", 16}, {"Sec", kIntBytes}, {"hash", kHashBytes}},
-           {"TYPE"},
-           postTipsAnn,
-           Access::OwnSession});
+    t.add("posttipsann.php", {{{"GID", kIdBytes}, {"TYPE", 16}, {"Sec", kIntBytes}, {"hash", kHashBytes}},
+                              {"TYPE"},
+                              postTipsAnn,
+                              Access::OwnSession});
     // Sent in the sender's name: only with the sender's own session. The two
     // bases name the script differently; both names are served under both.
     const Script message{{{"msg", kMessageBytes},

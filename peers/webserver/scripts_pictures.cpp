@@ -9,7 +9,8 @@
 namespace webserver {
 namespace {
 
-constexpr std::string_view kUploadPaths[] = {"/app_db/vornet/uploadpic.php", "/Vornet2020/API/php_aws/uploadpic.php"};
+constexpr std::string_view kUploadPaths[] = {"/app_db/vornet/uploadpic.php",
+                                             "/Vornet2020/API/php_aws/uploadpic.php"};
 constexpr std::string_view kPictureFolder = "/app_db/vornet/userphoto/";
 constexpr std::string_view kNotFoundPage =
     "<html><head><title>404 Not Found</title></head><body><h1>Not Found</h1></body></html>\n";
@@ -18,14 +19,16 @@ constexpr std::string_view kNotFoundPage =
 bool isPictureName(std::string_view name) {
     if (name.size() <= 4 || name.size() > 80 || name.substr(name.size() - 4) != ".png") return false;
     for (char c : name.substr(0, name.size() - 4)) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                        c == '-';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '_' || c == '-';
         if (!ok) return false;
     }
     return true;
 }
 
-PictureAnswer refuse(int status, std::string_view why) { return {status, "ERROR " + std::string(why) + "\n"}; }
+PictureAnswer refuse(int status, std::string_view why) {
+    return {status, "ERROR " + std::string(why) + "\n"};
+}
 
 } // namespace
 
@@ -72,8 +75,8 @@ PictureAnswer uploadPicture(Backend& backend, std::string_view contentType, std:
     limits.maxGifSide = kMaxUploadSide;
     limits.maxBytes = kMaxUploadBytes;
     std::string why;
-    const auto bytes = std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(file->content.data()),
-                                                     file->content.size());
+    const auto bytes = std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(file->content.data()), file->content.size());
     const auto picture = platform::image::decodeImage(bytes, limits, &why);
     if (!picture) return refuse(415, "not a picture: " + why);
     const auto png = platform::image::encodePng(*picture);

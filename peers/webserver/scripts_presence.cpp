@@ -35,7 +35,8 @@ void addPresenceScripts(ScriptTable& t) {
                                      {"OL_Status", 32},
                                      {"hash", kHashBytes}},
                                     {"GID"},
-                                    heartbeat, Access::OwnSession});
+                                    heartbeat,
+                                    Access::OwnSession});
 }
 
 } // namespace webserver

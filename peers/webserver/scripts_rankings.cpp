@@ -25,7 +25,8 @@ std::optional<std::string_view> scoreKind(const std::string& selType, const std:
 }
 
 bool allDigits(std::string_view s) {
-    return !s.empty() && s.size() <= 20 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() && s.size() <= 20 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The friends filter, Base64 of "TT:" or "FB:" and decimal ids separated by
@@ -43,8 +44,10 @@ std::optional<RankScope> friendsScope(const std::string& base64) {
     while (!rest.empty() && scope.socialIds.size() < kMaxFriendIds) {
         const auto comma = rest.find(',');
         std::string_view id = rest.substr(0, comma);
-        while (!id.empty() && id.front() == ' ') id.remove_prefix(1);
-        while (!id.empty() && id.back() == ' ') id.remove_suffix(1);
+        while (!id.empty() && id.front() == ' ')
+            id.remove_prefix(1);
+        while (!id.empty() && id.back() == ' ')
+            id.remove_suffix(1);
         if (allDigits(id)) scope.socialIds.emplace_back(id);
         if (comma == std::string_view::npos) break;
         rest.remove_prefix(comma + 1);
@@ -74,8 +77,8 @@ std::string dateText(std::int64_t serverSecs) {
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const year_month_day d{floor<days>(sys_seconds{seconds{serverSecs + kServerEpochUnix}})};
-    return std::to_string(static_cast<unsigned>(d.day())) + " " + kMonths[static_cast<unsigned>(d.month()) - 1] +
-           " " + std::to_string(static_cast<int>(d.year()));
+    return std::to_string(static_cast<unsigned>(d.day())) + " " +
+           kMonths[static_cast<unsigned>(d.month()) - 1] + " " + std::to_string(static_cast<int>(d.year()));
 }
 
 // Records: player id, Facebook id, Twitter id, picture flag, best, time of
@@ -129,7 +132,8 @@ Outcome getPlayerRankFriends(Backend& b, const Request& r) {
 Outcome getRankLadder(Backend& b, const Request& r) {
     const std::string& type = r["SelType"];
     if (type != "ARCADE" && type != "SINGLEBALL") return failure(400, "malformed field");
-    const auto rows = b.store.ladderStandings(type == "ARCADE" ? kScoreArcade : kScoreSingleBall, kLadderRows);
+    const auto rows =
+        b.store.ladderStandings(type == "ARCADE" ? kScoreArcade : kScoreSingleBall, kLadderRows);
     if (!rows) return failure(500, "server problem");
     Reply reply{"GETRANKLD_OK", {}};
     std::int64_t place = 0;

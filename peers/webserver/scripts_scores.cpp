@@ -44,11 +44,13 @@ void addScoreScripts(ScriptTable& t) {
                                 {"high", kIntBytes},
                                 {"hash", kHashBytes}},
                                {"GID"},
-                               postScore, Access::OwnSession});
+                               postScore,
+                               Access::OwnSession});
     t.add("postbestac_T2.php",
           {{{"username", kNameBytes}, {"GID", kIdBytes}, {"BestAC", 48 * 1024}, {"hash", kHashBytes}},
            {"GID"},
-           postBestArcade, Access::OwnSession});
+           postBestArcade,
+           Access::OwnSession});
 }
 
 } // namespace webserver

@@ -38,13 +38,15 @@ Outcome logonOrRegister(Backend& b, const Request& r) {
 
     for (int attempt = 0; attempt < 3; ++attempt) {
         bool dbError = false;
-        if (const auto account = b.store.accountByMobile(*number, &dbError)) return existingAccount(b, *account);
+        if (const auto account = b.store.accountByMobile(*number, &dbError))
+            return existingAccount(b, *account);
         if (dbError) break;
         const std::string gid = newPlayerId();
         const std::string token = newSessionToken();
         if (gid.empty() || token.empty()) break;
         const std::string name = provisionalName(gid);
-        const StoreResult res = b.store.createMobileAccount(gid, *number, name, b.now(), sessionTokenHash(token));
+        const StoreResult res =
+            b.store.createMobileAccount(gid, *number, name, b.now(), sessionTokenHash(token));
         if (res == StoreResult::Ok)
             return success(Reply{"CREATERECORD", {}}.add(Record().text(gid).text(name).text(token)));
         // Conflict: the id or the name was taken, or the same number was
@@ -66,8 +68,8 @@ Outcome completeProfile(Backend& b, const Request& r) {
     p.country = r["country"];
     p.gender = r["gender"];
     p.birthday = r["birthday"];
-    if (!picked || (*picked != 0 && *picked != 1) || !validCredential(p.username) || !isPlainText(p.country) ||
-        !isPlainText(p.gender) || !isPlainText(p.birthday))
+    if (!picked || (*picked != 0 && *picked != 1) || !validCredential(p.username) ||
+        !isPlainText(p.country) || !isPlainText(p.gender) || !isPlainText(p.birthday))
         return success(reply.add(status("Invalid")));
     p.imagePicked = *picked;
     p.region = b.countries.codeOf(p.country).value_or("");
@@ -82,18 +84,18 @@ Outcome completeProfile(Backend& b, const Request& r) {
 } // namespace
 
 void addSfactrScripts(ScriptTable& t) {
-    t.add("post_sfactr_logreg.php", {{{"ID", kShortTextBytes}, {"hash", kHashBytes}}, {"ID"}, logonOrRegister});
-    t.add("sfactr_updaterecord.php",
-          {{{"GID", kIdBytes},
-            {"username", kNameBytes},
-            {"country", kShortTextBytes},
-            {"gender", 64},
-            {"birthday", 32},
-            {"imagepicked", kIntBytes},
-            {"hash", kHashBytes}},
-           {"GID"},
-           completeProfile,
-           Access::OwnSession});
+    t.add("post_sfactr_logreg.php",
+          {{{"ID", kShortTextBytes}, {"hash", kHashBytes}}, {"ID"}, logonOrRegister});
+    t.add("sfactr_updaterecord.php", {{{"GID", kIdBytes},
+                                       {"username", kNameBytes},
+                                       {"country", kShortTextBytes},
+                                       {"gender", 64},
+                                       {"birthday", 32},
+                                       {"imagepicked", kIntBytes},
+                                       {"hash", kHashBytes}},
+                                      {"GID"},
+                                      completeProfile,
+                                      Access::OwnSession});
 }
 
 } // namespace webserver

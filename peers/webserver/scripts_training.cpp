@@ -40,8 +40,10 @@ Outcome getTraining(Backend& b, const Request& r) {
 void addTrainingScripts(ScriptTable& t) {
     t.add("posttraining.php", {{{"Training", kShortTextBytes}, {"GID", kIdBytes}, {"hash", kHashBytes}},
                                {"Training", "GID"},
-                               postTraining, Access::OwnSession});
-    t.add("gettraining.php", {{{"GID", kIdBytes}, {"hash", kHashBytes}}, {"GID"}, getTraining, Access::OwnSession});
+                               postTraining,
+                               Access::OwnSession});
+    t.add("gettraining.php",
+          {{{"GID", kIdBytes}, {"hash", kHashBytes}}, {"GID"}, getTraining, Access::OwnSession});
 }
 
 } // namespace webserver

@@ -19,7 +19,8 @@ std::string textMember(const json& obj, const char* name, bool required) {
         return {};
     }
     std::string s = obj.at(name).get<std::string>();
-    if (!platform::text::isValidUtf8(s)) throw std::runtime_error(std::string("\"") + name + "\" is not UTF-8");
+    if (!platform::text::isValidUtf8(s))
+        throw std::runtime_error(std::string("\"") + name + "\" is not UTF-8");
     return s;
 }
 

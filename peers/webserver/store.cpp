@@ -152,13 +152,13 @@ std::unique_ptr<Store> Store::open(const std::string& path, std::string* error) 
 bool Store::createSchema() {
     bool newDatabase = false;
     {
-        Statement known = db_->prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'accounts'");
+        Statement known =
+            db_->prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'accounts'");
         const auto step = known.step();
         if (step == Statement::Step::Error) return false;
         newDatabase = step == Statement::Step::Done;
     }
-    if (!db_->exec(kSchema) || !createNoticeSchema(newDatabase) || !createChallengeSchema())
-        return false;
+    if (!db_->exec(kSchema) || !createNoticeSchema(newDatabase) || !createChallengeSchema()) return false;
     // A database made before sessions were kept: an account that is present
     // counts as logged on.
     Statement::Step step;
@@ -245,7 +245,8 @@ std::optional<std::int64_t> Store::accountId(std::string_view gid, bool* error) 
 bool Store::addSession(std::int64_t accountId, std::string_view tokenHash, std::int64_t now) {
     Statement expired = db_->prepare("DELETE FROM sessions WHERE last_use <= ?1");
     expired.bind(1, now - kSessionIdleSeconds);
-    Statement st = db_->prepare("INSERT INTO sessions (token_hash, account_id, last_use) VALUES (?1, ?2, ?3)");
+    Statement st =
+        db_->prepare("INSERT INTO sessions (token_hash, account_id, last_use) VALUES (?1, ?2, ?3)");
     st.bind(1, tokenHash).bind(2, accountId).bind(3, now);
     return expired.run() && st.run();
 }
@@ -276,14 +277,15 @@ std::optional<Account> Store::accountByMobile(std::string_view msisdn, bool* err
     return loadAccount("WHERE id = (SELECT account_id FROM mobile_numbers WHERE msisdn = ?1)", msisdn, error);
 }
 
-StoreResult Store::createMobileAccount(std::string_view gid, std::string_view msisdn, std::string_view username,
-                                       std::int64_t now, std::string_view tokenHash) {
+StoreResult Store::createMobileAccount(std::string_view gid, std::string_view msisdn,
+                                       std::string_view username, std::int64_t now,
+                                       std::string_view tokenHash) {
     std::lock_guard lock(mutex_);
     Transaction tx(*db_);
     if (!tx.ok()) return StoreResult::Error;
     // No password: the account is reached through its number only.
-    Statement st = db_->prepare(
-        "INSERT INTO accounts (gid, username, password_hash, created, session_open) VALUES (?1, ?2, '', ?3, 1)");
+    Statement st = db_->prepare("INSERT INTO accounts (gid, username, password_hash, created, session_open) "
+                                "VALUES (?1, ?2, '', ?3, 1)");
     st.bind(1, gid).bind(2, username).bind(3, now);
     if (!st.run()) return db_->lastErrorWasConstraint() ? StoreResult::Conflict : StoreResult::Error;
     const std::int64_t id = db_->lastInsertId();
@@ -336,8 +338,9 @@ StoreResult Store::openSession(std::string_view gid, std::string_view tokenHash,
 
 StoreResult Store::useSession(std::string_view gid, std::string_view tokenHash, std::int64_t now) {
     std::lock_guard lock(mutex_);
-    Statement st = db_->prepare("UPDATE sessions SET last_use = MAX(last_use, ?3) WHERE token_hash = ?1 "
-                                "AND last_use > ?4 AND account_id = (SELECT id FROM accounts WHERE gid = ?2)");
+    Statement st =
+        db_->prepare("UPDATE sessions SET last_use = MAX(last_use, ?3) WHERE token_hash = ?1 "
+                     "AND last_use > ?4 AND account_id = (SELECT id FROM accounts WHERE gid = ?2)");
     st.bind(1, tokenHash).bind(2, gid).bind(3, now).bind(4, now - kSessionIdleSeconds);
     return doneOrMissing(*db_, st.run());
 }
@@ -436,10 +439,11 @@ std::optional<std::string> Store::bestArcadeRecord(std::string_view gid) {
 
 std::optional<std::int64_t> Store::worldRank(std::int64_t accountId, std::string_view kind) {
     std::lock_guard lock(mutex_);
-    Statement st = db_->prepare("SELECT CASE WHEN MAX(m.high) > 0 THEN 1 + COUNT(o.account_id) ELSE 0 END "
-                                "FROM (SELECT high, high_time FROM scores WHERE account_id = ?1 AND kind = ?2) m "
-                                "LEFT JOIN scores o ON o.kind = ?2 AND (o.high > m.high OR (o.high = m.high "
-                                "AND o.high_time < m.high_time))");
+    Statement st =
+        db_->prepare("SELECT CASE WHEN MAX(m.high) > 0 THEN 1 + COUNT(o.account_id) ELSE 0 END "
+                     "FROM (SELECT high, high_time FROM scores WHERE account_id = ?1 AND kind = ?2) m "
+                     "LEFT JOIN scores o ON o.kind = ?2 AND (o.high > m.high OR (o.high = m.high "
+                     "AND o.high_time < m.high_time))");
     st.bind(1, accountId).bind(2, kind);
     if (st.step() != Statement::Step::Row) return std::nullopt;
     return st.int64(0);
@@ -550,9 +554,9 @@ StoreResult Store::putPicture(std::string_view gid, std::string_view name, std::
     if (!id) return error ? StoreResult::Error : StoreResult::NotFound;
     Transaction tx(*db_);
     if (!tx.ok()) return StoreResult::Error;
-    Statement put = db_->prepare(
-        "INSERT INTO pictures (name, account_id, png, updated) VALUES (?1, ?2, ?3, ?4) "
-        "ON CONFLICT(name) DO UPDATE SET account_id = ?2, png = ?3, updated = ?4");
+    Statement put =
+        db_->prepare("INSERT INTO pictures (name, account_id, png, updated) VALUES (?1, ?2, ?3, ?4) "
+                     "ON CONFLICT(name) DO UPDATE SET account_id = ?2, png = ?3, updated = ?4");
     put.bind(1, name).bind(2, *id).bindBlob(3, png).bind(4, now);
     Statement flag = db_->prepare("UPDATE accounts SET image_picked = 1 WHERE id = ?1");
     flag.bind(1, *id);

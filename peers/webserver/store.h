@@ -89,9 +89,9 @@ struct RankEntry {
 // listed. The ids are bound as one parameter, never part of the SQL.
 struct RankScope {
     enum class Kind { World, Region, Friends } kind = Kind::World;
-    std::string region;                  // Region
-    std::string network;                 // Friends: "TT" or "FB"
-    std::vector<std::string> socialIds;  // Friends: decimal ids
+    std::string region;                 // Region
+    std::string network;                // Friends: "TT" or "FB"
+    std::vector<std::string> socialIds; // Friends: decimal ids
 };
 
 // One entry of a ladder's standings.
@@ -269,7 +269,8 @@ public:
 
     // Profile pictures: a PNG file under its name, kept for the player `gid`
     // names, whose picture flag it sets. NotFound for an unknown player.
-    StoreResult putPicture(std::string_view gid, std::string_view name, std::string_view png, std::int64_t now);
+    StoreResult putPicture(std::string_view gid, std::string_view name, std::string_view png,
+                           std::int64_t now);
     // A stored picture file; null when absent (`error` set on a database failure).
     std::optional<std::string> picture(std::string_view name, bool* error = nullptr);
 

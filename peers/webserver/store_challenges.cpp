@@ -68,7 +68,8 @@ std::optional<std::int64_t> idOf(Database& db, std::string_view gid, bool* error
 }
 
 constexpr const char* kOpponentColumns =
-    "SELECT a.gid, a.image_picked, COALESCE(s.high, 0), COALESCE(b.record, ''), a.username, a.last_heartbeat, "
+    "SELECT a.gid, a.image_picked, COALESCE(s.high, 0), COALESCE(b.record, ''), a.username, "
+    "a.last_heartbeat, "
     "COALESCE((SELECT social_id FROM social_links WHERE account_id = a.id AND network = 'FB'), ''), "
     "COALESCE((SELECT social_id FROM social_links WHERE account_id = a.id AND network = 'TT'), '') ";
 
@@ -100,7 +101,8 @@ std::optional<std::vector<OpponentRow>> Store::opponents(std::string_view gid, s
                                     "WHERE a.gid <> ?1 ORDER BY a.last_heartbeat DESC LIMIT ?2");
         st.bind(1, gid).bind(2, static_cast<std::int64_t>(kOpponentsListed));
         Statement::Step s;
-        while ((s = st.step()) == Statement::Step::Row) out.push_back(opponentRow(st));
+        while ((s = st.step()) == Statement::Step::Row)
+            out.push_back(opponentRow(st));
         if (s == Statement::Step::Error) return std::nullopt;
         return out;
     }
@@ -111,7 +113,8 @@ std::optional<std::vector<OpponentRow>> Store::opponents(std::string_view gid, s
     for (size_t i = 0; i < friendIds.size() && i < kMaxFriendIds && out.size() < kOpponentsListed; ++i) {
         st.bind(1, platform).bind(2, friendIds[i]).bind(3, gid);
         Statement::Step s;
-        while ((s = st.step()) == Statement::Step::Row) out.push_back(opponentRow(st));
+        while ((s = st.step()) == Statement::Step::Row)
+            out.push_back(opponentRow(st));
         if (s == Statement::Step::Error) return std::nullopt;
     }
     return out;
@@ -125,9 +128,9 @@ StoreResult Store::openChallenge(const ChallengeOpen& c, std::int64_t now, std::
     const auto b = idOf(*db_, c.targetGid, &error);
     if (!b) return error ? StoreResult::Error : StoreResult::NotFound;
     if (*a == *b) return StoreResult::Conflict;
-    Statement st = db_->prepare(
-        "INSERT INTO challenges (a_id, b_id, score_a, name_a, name_b, info_a, info_b, region_a, record_a, opened) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    Statement st = db_->prepare("INSERT INTO challenges (a_id, b_id, score_a, name_a, name_b, info_a, "
+                                "info_b, region_a, record_a, opened) "
+                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
     st.bind(1, *a).bind(2, *b).bind(3, c.scoreA).bind(4, c.nameA).bind(5, c.nameB).bind(6, c.infoA);
     st.bind(7, c.infoB).bind(8, c.regionA).bind(9, c.record).bind(10, now);
     if (!st.run()) return StoreResult::Error;
@@ -147,8 +150,9 @@ StoreResult Store::answerChallenge(std::string_view gid, std::int64_t challengeI
     if (step == Statement::Step::Error) return StoreResult::Error;
     if (step == Statement::Step::Done) return StoreResult::NotFound;
     if (find.text(0) != "wait") return StoreResult::Conflict;
-    Statement st = db_->prepare("UPDATE challenges SET score_b = ?3, region_b = ?4, status = 'fin', answered = ?5 "
-                                "WHERE id = ?1 AND b_id = ?2 AND status = 'wait'");
+    Statement st =
+        db_->prepare("UPDATE challenges SET score_b = ?3, region_b = ?4, status = 'fin', answered = ?5 "
+                     "WHERE id = ?1 AND b_id = ?2 AND status = 'wait'");
     st.bind(1, challengeId).bind(2, *b).bind(3, scoreB).bind(4, regionB).bind(5, now);
     if (!st.run()) return StoreResult::Error;
     return db_->changes() > 0 ? StoreResult::Ok : StoreResult::Conflict;
@@ -158,12 +162,14 @@ std::optional<std::vector<ChallengeRow>> Store::challengesOf(std::string_view gi
     std::lock_guard lock(mutex_);
     bool error = false;
     const auto me = idOf(*db_, gid, &error);
-    if (!me) return error ? std::nullopt : std::optional<std::vector<ChallengeRow>>(std::vector<ChallengeRow>{});
+    if (!me)
+        return error ? std::nullopt : std::optional<std::vector<ChallengeRow>>(std::vector<ChallengeRow>{});
     Statement st = db_->prepare(
         "SELECT c.id, c.a_id = ?1, CASE WHEN c.a_id = ?1 THEN bb.gid ELSE aa.gid END, c.status, c.score_a, "
         "c.score_b, c.name_a, c.name_b, c.info_a, c.info_b, c.record_a, c.opened, c.answered "
         "FROM challenges c JOIN accounts aa ON aa.id = c.a_id JOIN accounts bb ON bb.id = c.b_id "
-        "WHERE c.id IN (SELECT id FROM challenges WHERE a_id = ?1 UNION SELECT id FROM challenges WHERE b_id = ?1) "
+        "WHERE c.id IN (SELECT id FROM challenges WHERE a_id = ?1 UNION SELECT id FROM challenges WHERE b_id "
+        "= ?1) "
         "ORDER BY c.id DESC LIMIT ?2");
     st.bind(1, *me).bind(2, static_cast<std::int64_t>(kChallengesListed));
     std::vector<ChallengeRow> out;
@@ -212,9 +218,10 @@ StoreResult Store::postLadderEntry(std::string_view gid, std::string_view kind, 
         "time = excluded.time WHERE excluded.score > ladder_entries.score");
     put.bind(1, *id).bind(2, kind).bind(3, score).bind(4, record).bind(5, now);
     if (!put.run()) return StoreResult::Error;
-    Statement r = db_->prepare(
-        "SELECT 1 + COUNT(*) FROM ladder_entries o, ladder_entries me WHERE me.account_id = ?1 AND me.kind = ?2 "
-        "AND o.kind = ?2 AND (o.score > me.score OR (o.score = me.score AND o.time < me.time))");
+    Statement r =
+        db_->prepare("SELECT 1 + COUNT(*) FROM ladder_entries o, ladder_entries me WHERE me.account_id = ?1 "
+                     "AND me.kind = ?2 "
+                     "AND o.kind = ?2 AND (o.score > me.score OR (o.score = me.score AND o.time < me.time))");
     r.bind(1, *id).bind(2, kind);
     if (r.step() != Statement::Step::Row) return StoreResult::Error;
     if (rank) *rank = r.int64(0);
@@ -222,7 +229,8 @@ StoreResult Store::postLadderEntry(std::string_view gid, std::string_view kind, 
 }
 
 StoreResult Store::postLadderChallenge(std::string_view gid, std::string_view kind, std::int64_t score,
-                                       std::string_view record, std::string_view targetGid, std::int64_t now) {
+                                       std::string_view record, std::string_view targetGid,
+                                       std::int64_t now) {
     std::lock_guard lock(mutex_);
     bool error = false;
     const auto id = idOf(*db_, gid, &error);
@@ -253,14 +261,13 @@ StoreResult Store::postLadderChallenge(std::string_view gid, std::string_view ki
 
 std::optional<std::pair<std::int64_t, std::int64_t>> Store::ladderScores(std::string_view gid) {
     std::lock_guard lock(mutex_);
-    Statement st = db_->prepare(
-        "SELECT COALESCE(MAX(CASE WHEN l.kind = 'AC' THEN l.score END), 0), "
-        "COALESCE(MAX(CASE WHEN l.kind = 'SB' THEN l.score END), 0) "
-        "FROM accounts a LEFT JOIN ladder_entries l ON l.account_id = a.id WHERE a.gid = ?1");
+    Statement st =
+        db_->prepare("SELECT COALESCE(MAX(CASE WHEN l.kind = 'AC' THEN l.score END), 0), "
+                     "COALESCE(MAX(CASE WHEN l.kind = 'SB' THEN l.score END), 0) "
+                     "FROM accounts a LEFT JOIN ladder_entries l ON l.account_id = a.id WHERE a.gid = ?1");
     st.bind(1, gid);
     if (st.step() != Statement::Step::Row) return std::nullopt;
     return std::make_pair(st.int64(0), st.int64(1));
 }
-
 
 } // namespace webserver

@@ -38,7 +38,8 @@ bool Store::createNoticeSchema(bool newDatabase) {
     if (!db_->exec(kNoticeSchema)) return false;
     if (!newDatabase) return true;
     for (auto text : defaultTips()) {
-        Statement st = db_->prepare("INSERT INTO published_notices (kind, time, text) VALUES ('tip', ?1, ?2)");
+        Statement st =
+            db_->prepare("INSERT INTO published_notices (kind, time, text) VALUES ('tip', ?1, ?2)");
         if (!st.bind(1, kDefaultTipsTime).bind(2, text).run()) return false;
     }
     return true;
@@ -114,8 +115,8 @@ StoreResult Store::setSeenMarker(std::string_view gid, NoticeKind kind, std::int
     return db_->changes() > 0 ? StoreResult::Ok : StoreResult::NotFound;
 }
 
-StoreResult Store::storeMessage(std::string_view senderGid, std::string_view receiverGid, std::string_view text,
-                                std::string_view senderText, std::int64_t now) {
+StoreResult Store::storeMessage(std::string_view senderGid, std::string_view receiverGid,
+                                std::string_view text, std::string_view senderText, std::int64_t now) {
     std::lock_guard lock(mutex_);
     bool error = false;
     const auto sender = accountId(senderGid, &error);
@@ -132,9 +133,10 @@ StoreResult Store::storeMessage(std::string_view senderGid, std::string_view rec
 
 std::optional<std::vector<StoredMessage>> Store::undeliveredMessages() {
     std::lock_guard lock(mutex_);
-    Statement st = db_->prepare("SELECT m.id, s.gid, r.gid, m.text, m.time, m.for_sender FROM messages m "
-                                "JOIN accounts s ON s.id = m.sender_id JOIN accounts r ON r.id = m.receiver_id "
-                                "WHERE m.delivered = 0 ORDER BY m.id");
+    Statement st =
+        db_->prepare("SELECT m.id, s.gid, r.gid, m.text, m.time, m.for_sender FROM messages m "
+                     "JOIN accounts s ON s.id = m.sender_id JOIN accounts r ON r.id = m.receiver_id "
+                     "WHERE m.delivered = 0 ORDER BY m.id");
     std::vector<StoredMessage> out;
     Statement::Step s;
     while ((s = st.step()) == Statement::Step::Row)

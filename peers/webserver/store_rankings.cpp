@@ -18,7 +18,8 @@ const char* scopeCondition(const RankScope& scope) {
     case RankScope::Kind::World: return "";
     case RankScope::Kind::Region: return " AND s.account_id IN (SELECT id FROM accounts WHERE region = ?10)";
     case RankScope::Kind::Friends:
-        return " AND s.account_id IN (SELECT account_id FROM social_links WHERE network = ?10 AND social_id IN "
+        return " AND s.account_id IN (SELECT account_id FROM social_links WHERE network = ?10 AND social_id "
+               "IN "
                "(SELECT value FROM json_each(?11)))";
     }
     return "";
@@ -50,7 +51,8 @@ std::optional<std::vector<RankEntry>> Store::ranking(std::string_view kind, cons
     const std::string sql = std::string("SELECT a.gid, a.image_picked, s.high, s.high_time, a.username, "
                                         "a.last_heartbeat, a.region FROM scores s JOIN accounts a ON "
                                         "a.id = s.account_id WHERE s.kind = ?1 AND s.high > 0") +
-                            scopeCondition(scope) + " ORDER BY s.high DESC, s.high_time, s.account_id LIMIT ?2";
+                            scopeCondition(scope) +
+                            " ORDER BY s.high DESC, s.high_time, s.account_id LIMIT ?2";
     Statement st = db_->prepare(sql);
     if (!st.valid()) return std::nullopt;
     st.bind(1, kind).bind(2, limit);
@@ -72,15 +74,16 @@ std::optional<std::vector<RankEntry>> Store::ranking(std::string_view kind, cons
     return rows;
 }
 
-std::optional<std::int64_t> Store::rankInScope(std::string_view gid, std::string_view kind, std::int64_t value,
-                                               const RankScope& scope) {
+std::optional<std::int64_t> Store::rankInScope(std::string_view gid, std::string_view kind,
+                                               std::int64_t value, const RankScope& scope) {
     std::lock_guard lock(mutex_);
     // The player's own place in the order: the stored best (the app's copy
     // may be stale), when it reached it, and the account id.
     std::int64_t high = value, highTime = INT64_MAX, id = INT64_MAX;
     {
-        Statement me = db_->prepare("SELECT s.high, s.high_time, s.account_id FROM scores s JOIN accounts a ON "
-                                    "a.id = s.account_id WHERE a.gid = ?1 AND s.kind = ?2");
+        Statement me =
+            db_->prepare("SELECT s.high, s.high_time, s.account_id FROM scores s JOIN accounts a ON "
+                         "a.id = s.account_id WHERE a.gid = ?1 AND s.kind = ?2");
         me.bind(1, gid).bind(2, kind);
         const auto step = me.step();
         if (step == Statement::Step::Error) return std::nullopt;
@@ -93,7 +96,8 @@ std::optional<std::int64_t> Store::rankInScope(std::string_view gid, std::string
     const char* cond = scopeCondition(scope);
     // Two range counts on the index: higher bests, then the same best reached earlier.
     const std::string sql =
-        std::string("SELECT (SELECT COUNT(*) FROM scores s WHERE s.kind = ?1 AND s.high > MAX(?2, 0)") + cond +
+        std::string("SELECT (SELECT COUNT(*) FROM scores s WHERE s.kind = ?1 AND s.high > MAX(?2, 0)") +
+        cond +
         ") + (SELECT COUNT(*) FROM scores s WHERE s.kind = ?1 AND ?2 > 0 "
         "AND s.high = ?2 AND (s.high_time < ?3 OR (s.high_time = ?3 AND s.account_id < ?4))" +
         cond + ")";
@@ -110,8 +114,9 @@ StoreResult Store::linkSocialId(std::string_view gid, std::string_view network, 
     bool error = false;
     const auto id = accountId(gid, &error);
     if (!id) return error ? StoreResult::Error : StoreResult::NotFound;
-    Statement st = db_->prepare("INSERT INTO social_links (network, social_id, account_id) VALUES (?1, ?2, ?3) "
-                                "ON CONFLICT (network, social_id) DO UPDATE SET account_id = excluded.account_id");
+    Statement st =
+        db_->prepare("INSERT INTO social_links (network, social_id, account_id) VALUES (?1, ?2, ?3) "
+                     "ON CONFLICT (network, social_id) DO UPDATE SET account_id = excluded.account_id");
     st.bind(1, network).bind(2, socialId).bind(3, *id);
     return st.run() ? StoreResult::Ok : StoreResult::Error;
 }

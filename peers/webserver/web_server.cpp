@@ -50,7 +50,8 @@ bool WebServer::Impl::open(std::string* error) {
     }
     verifier = makeOtpCheckClient(options.otpCheckBase, options.otpCheckSecret);
     Backend backend{*store, *settings.clock, seed, countries, settings.passwordIterations, verifier.get()};
-    if (options.demoPlayers > 0) addDemoPlayers(*store, options.demoPlayers, serverSeconds(settings.clock->unixSeconds()));
+    if (options.demoPlayers > 0)
+        addDemoPlayers(*store, options.demoPlayers, serverSeconds(settings.clock->unixSeconds()));
     FormLimits limits;
     limits.maxBytes = settings.maxBodyBytes;
     service = std::make_unique<Service>(backend, options.key, limits, settings.legacyClients);
@@ -156,7 +157,8 @@ int WebServer::noticeCommand(const std::vector<std::string>& args, std::ostream&
         err << error << "\n";
         return 1;
     }
-    return runNoticeCommand(*impl_->store, args, serverSeconds(impl_->settings.clock->unixSeconds()), out, err);
+    return runNoticeCommand(*impl_->store, args, serverSeconds(impl_->settings.clock->unixSeconds()), out,
+                            err);
 }
 
 } // namespace webserver

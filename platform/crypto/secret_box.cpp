@@ -49,8 +49,8 @@ KeyRead readKeyFile(const std::filesystem::path& path, std::array<std::uint8_t, 
     case store::OpenStatus::NotRegular:
         return {ReadOutcome::Damaged, "key file " + path.string() + " is not a regular file"};
     case store::OpenStatus::Failed:
-        return {ReadOutcome::Damaged, "cannot " + std::string(file.step) + " key file " + path.string() + ": " +
-                                          std::strerror(file.errorNumber)};
+        return {ReadOutcome::Damaged, "cannot " + std::string(file.step) + " key file " + path.string() +
+                                          ": " + std::strerror(file.errorNumber)};
     case store::OpenStatus::Opened: break;
     }
     const platform::UniqueFd& fd = file.fd;

@@ -18,8 +18,7 @@ struct Loaded {
     std::string error;
 };
 
-template <class Fn>
-bool resolve(void* lib, const char* name, Fn& fn, std::string& error) {
+template <class Fn> bool resolve(void* lib, const char* name, Fn& fn, std::string& error) {
     void* sym = dlsym(lib, name);
     if (!sym) {
         error = std::string(HOOP_CURL_SONAME " has no ") + name;

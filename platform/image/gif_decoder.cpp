@@ -54,13 +54,15 @@ std::vector<int> rowOrder(int height, bool interlaced) {
     std::vector<int> rows;
     rows.reserve(static_cast<std::size_t>(height));
     if (!interlaced) {
-        for (int y = 0; y < height; ++y) rows.push_back(y);
+        for (int y = 0; y < height; ++y)
+            rows.push_back(y);
         return rows;
     }
     constexpr int kStart[] = {0, 4, 2, 1};
     constexpr int kStep[] = {8, 8, 4, 2};
     for (int pass = 0; pass < 4; ++pass)
-        for (int y = kStart[pass]; y < height; y += kStep[pass]) rows.push_back(y);
+        for (int y = kStart[pass]; y < height; y += kStep[pass])
+            rows.push_back(y);
     return rows;
 }
 
@@ -127,7 +129,8 @@ std::optional<Texture> decodeGif(std::span<const std::uint8_t> bytes, int maxSid
     Texture texture;
     texture.width = gif->SWidth;
     texture.height = gif->SHeight;
-    texture.rgba.assign(static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height) * 4, 0);
+    texture.rgba.assign(
+        static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height) * 4, 0);
     std::vector<GifPixelType> line(static_cast<std::size_t>(frame.Width));
     for (const int row : rowOrder(frame.Height, frame.Interlace)) {
         if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) {
@@ -135,8 +138,10 @@ std::optional<Texture> decodeGif(std::span<const std::uint8_t> bytes, int maxSid
             return std::nullopt;
         }
         std::uint8_t* out =
-            &texture.rgba[(static_cast<std::size_t>(frame.Top + row) * static_cast<std::size_t>(texture.width) +
-                           static_cast<std::size_t>(frame.Left)) * 4];
+            &texture
+                 .rgba[(static_cast<std::size_t>(frame.Top + row) * static_cast<std::size_t>(texture.width) +
+                        static_cast<std::size_t>(frame.Left)) *
+                       4];
         for (const GifPixelType index : line) {
             // Indexes past the table's end, like the transparent one, leave
             // the pixel transparent.

@@ -39,8 +39,8 @@ std::optional<Texture> decodeImage(std::span<const std::uint8_t> bytes, std::str
 
 // Limits of one caller (a picked photo may be larger than a downloaded one).
 struct DecodeLimits {
-    int maxSide = kMaxImageSide;       // width and height of a PNG or JPEG
-    int maxGifSide = kMaxImageSide;    // width and height of a GIF's picture
+    int maxSide = kMaxImageSide;    // width and height of a PNG or JPEG
+    int maxGifSide = kMaxImageSide; // width and height of a GIF's picture
     std::size_t maxBytes = kMaxImageBytes;
 };
 std::optional<Texture> decodeImage(std::span<const std::uint8_t> bytes, const DecodeLimits& limits,

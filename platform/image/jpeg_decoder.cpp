@@ -30,7 +30,7 @@ struct JpegSession {
     jpeg_progress_mgr progress{};
     std::jmp_buf jump{};
     char message[JMSG_LENGTH_MAX] = {};
-    bool cutShort = false; // the data ended before the picture did
+    bool cutShort = false;  // the data ended before the picture did
     bool oversized = false; // the header's size is outside the limit
     int maxSide = kMaxImageSide;
 
@@ -101,7 +101,8 @@ bool readJpeg(JpegSession& session, std::span<const std::uint8_t> bytes, Texture
     jpeg_mem_src(cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(cinfo, TRUE);
 
-    if (cinfo->image_width == 0 || cinfo->image_height == 0 || cinfo->image_width > static_cast<unsigned>(session.maxSide) ||
+    if (cinfo->image_width == 0 || cinfo->image_height == 0 ||
+        cinfo->image_width > static_cast<unsigned>(session.maxSide) ||
         cinfo->image_height > static_cast<unsigned>(session.maxSide)) {
         session.oversized = true;
         return false;
@@ -117,7 +118,8 @@ bool readJpeg(JpegSession& session, std::span<const std::uint8_t> bytes, Texture
     }
     texture.width = static_cast<int>(cinfo->output_width);
     texture.height = static_cast<int>(cinfo->output_height);
-    texture.rgba.resize(static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height) * 4);
+    texture.rgba.resize(static_cast<std::size_t>(texture.width) * static_cast<std::size_t>(texture.height) *
+                        4);
     const std::size_t stride = static_cast<std::size_t>(texture.width) * 4;
     while (cinfo->output_scanline < cinfo->output_height && !session.cutShort) {
         JSAMPROW row = texture.rgba.data() + cinfo->output_scanline * stride;
@@ -140,8 +142,9 @@ std::optional<Texture> decodeJpeg(std::span<const std::uint8_t> bytes, int maxSi
     Texture texture;
     bool cmyk = false;
     if (!readJpeg(session, bytes, texture, cmyk)) {
-        error = session.oversized ? sideLimitError(session.cinfo.image_width, session.cinfo.image_height, maxSide)
-                                  : std::string(session.message);
+        error = session.oversized
+                    ? sideLimitError(session.cinfo.image_width, session.cinfo.image_height, maxSide)
+                    : std::string(session.message);
         return std::nullopt;
     }
     if (cmyk) cmykToRgba(texture);

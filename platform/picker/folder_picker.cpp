@@ -10,7 +10,8 @@ namespace {
 
 bool isPictureFile(const std::filesystem::path& p) {
     std::string ext = p.extension().string();
-    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (char& c : ext)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     return ext == ".png" || ext == ".jpg" || ext == ".jpeg" || ext == ".gif";
 }
 
@@ -24,7 +25,10 @@ image::Texture thumbnailOf(const image::Texture& t, int side) {
             const auto sx = static_cast<std::size_t>(static_cast<long long>(x) * t.width / side);
             const auto sy = static_cast<std::size_t>(static_cast<long long>(y) * t.height / side);
             const auto* src = &t.rgba[(sy * static_cast<std::size_t>(t.width) + sx) * 4];
-            std::copy(src, src + 4, &out.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)) * 4]);
+            std::copy(src, src + 4,
+                      &out.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(side) +
+                                 static_cast<std::size_t>(x)) *
+                                4]);
         }
     return out;
 }
@@ -36,8 +40,8 @@ FolderPicker::FolderPicker(std::filesystem::path folder) : folder_(std::move(fol
 void FolderPicker::open() {
     files_.clear();
     std::error_code ec;
-    for (auto it = std::filesystem::directory_iterator(folder_, ec); !ec && it != std::filesystem::directory_iterator();
-         it.increment(ec))
+    for (auto it = std::filesystem::directory_iterator(folder_, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
         if (it->is_regular_file(ec) && isPictureFile(it->path())) files_.push_back(it->path().string());
     std::sort(files_.begin(), files_.end());
     first_ = 0;

@@ -1,8 +1,8 @@
 #include "platform/picker/photo_picker.h"
 
+#include <filesystem>
 #include <fstream>
 #include <system_error>
-#include <filesystem>
 #include <vector>
 
 namespace platform::picker {
@@ -21,7 +21,8 @@ Result<image::Texture> loadPickedFile(const std::string& path) {
     if (ec) return Failure{"Cannot open " + name + "."};
     // Told by the file's size before anything is read.
     if (size > kMaxPickedBytes)
-        return Failure{name + " is larger than " + megabytes(kMaxPickedBytes) + ". Please pick a smaller photo."};
+        return Failure{name + " is larger than " + megabytes(kMaxPickedBytes) +
+                       ". Please pick a smaller photo."};
     std::ifstream in(path, std::ios::binary);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))

@@ -69,7 +69,8 @@ struct PushClient::Worker {
     http::MultiPtr multi; // created by the helper thread, woken by stop()
 
     void run();
-    Exchange request(const std::string& url, const std::string* postBody, const std::string& auth, long timeoutSeconds);
+    Exchange request(const std::string& url, const std::string* postBody, const std::string& auth,
+                     long timeoutSeconds);
     bool sleepFor(double seconds); // false when stopping
     void note(std::string line) {
         std::lock_guard lock(m);
@@ -79,7 +80,8 @@ struct PushClient::Worker {
         if (settings.stateFile.empty()) return;
         nlohmann::json j{{"id", d.playerId}, {"token", d.pushToken}, {"cursor", d.cursor}};
         std::string error;
-        if (!store::writeFileAtomically(settings.stateFile, j.dump(), 0600, &error)) note("push state not saved: " + error);
+        if (!store::writeFileAtomically(settings.stateFile, j.dump(), 0600, &error))
+            note("push state not saved: " + error);
     }
 };
 
@@ -89,8 +91,8 @@ bool PushClient::Worker::sleepFor(double seconds) {
     return !stop;
 }
 
-Exchange PushClient::Worker::request(const std::string& url, const std::string* postBody, const std::string& auth,
-                                     long timeoutSeconds) {
+Exchange PushClient::Worker::request(const std::string& url, const std::string* postBody,
+                                     const std::string& auth, long timeoutSeconds) {
     Exchange x;
     std::string why;
     const http::CurlApi* api = http::curlApi(&why);
@@ -225,7 +227,8 @@ void PushClient::Worker::run() {
         }
         if (x.status == 404 || x.status == 401) {
             // The service no longer knows this device (a fresh service): register again.
-            note("push service does not know device " + dev->playerId + " (HTTP " + std::to_string(x.status) + ")");
+            note("push service does not know device " + dev->playerId + " (HTTP " + std::to_string(x.status) +
+                 ")");
             dev.reset();
             continue;
         }
@@ -310,7 +313,8 @@ void PushClient::startWorkerIfReady() {
     PermissionState before = permission_;
     permission_ = {true, true};
     answers_.push_back([this, before] {
-        for (auto& o : permissionObservers_) o({before, permission_});
+        for (auto& o : permissionObservers_)
+            o({before, permission_});
     });
     worker_ = std::make_unique<Worker>();
     worker_->settings = settings_;
@@ -321,7 +325,9 @@ void PushClient::startWorkerIfReady() {
 
 void PushClient::setInFocusDisplaying(DisplayMode mode) { displayMode_ = mode; }
 DisplayMode PushClient::inFocusDisplaying() const { return displayMode_; }
-void PushClient::setPresenter(std::function<void(const Notification&)> present) { presenter_ = std::move(present); }
+void PushClient::setPresenter(std::function<void(const Notification&)> present) {
+    presenter_ = std::move(present);
+}
 
 void PushClient::open(const Notification& n, std::string actionId) {
     if (handlers_.opened) handlers_.opened(OpenedResult{n, std::move(actionId)});
@@ -336,7 +342,8 @@ void PushClient::addPermissionObserver(std::function<void(const StateChange<Perm
 void PushClient::addSubscriptionObserver(std::function<void(const StateChange<SubscriptionState>&)> fn) {
     subscriptionObservers_.push_back(std::move(fn));
 }
-void PushClient::addEmailSubscriptionObserver(std::function<void(const StateChange<EmailSubscriptionState>&)> fn) {
+void PushClient::addEmailSubscriptionObserver(
+    std::function<void(const StateChange<EmailSubscriptionState>&)> fn) {
     emailObservers_.push_back(std::move(fn));
 }
 PermissionState PushClient::permissionState() const { return permission_; }
@@ -348,11 +355,13 @@ void PushClient::idsAvailable(std::function<void(const std::string&, const std::
 
 void PushClient::addTrigger(const std::string& key, TriggerValue value) { triggers_[key] = std::move(value); }
 void PushClient::addTriggers(const std::map<std::string, TriggerValue>& triggers) {
-    for (const auto& [k, v] : triggers) triggers_[k] = v;
+    for (const auto& [k, v] : triggers)
+        triggers_[k] = v;
 }
 void PushClient::removeTriggerForKey(const std::string& key) { triggers_.erase(key); }
 void PushClient::removeTriggersForKeys(const std::vector<std::string>& keys) {
-    for (const auto& k : keys) triggers_.erase(k);
+    for (const auto& k : keys)
+        triggers_.erase(k);
 }
 std::optional<TriggerValue> PushClient::triggerValueForKey(const std::string& key) const {
     auto it = triggers_.find(key);
@@ -374,7 +383,8 @@ void PushClient::sendOutcome(const std::string& name, OutcomeAnswer answer) {
 
 void PushClient::sendUniqueOutcome(const std::string& name, OutcomeAnswer answer) {
     std::optional<OutcomeEvent> e;
-    if (std::find(uniqueOutcomesSent_.begin(), uniqueOutcomesSent_.end(), name) == uniqueOutcomesSent_.end()) {
+    if (std::find(uniqueOutcomesSent_.begin(), uniqueOutcomesSent_.end(), name) ==
+        uniqueOutcomesSent_.end()) {
         uniqueOutcomesSent_.push_back(name);
         e = OutcomeEvent{name, true, 0, now()};
     }
@@ -393,7 +403,8 @@ void PushClient::sendOutcomeWithValue(const std::string& name, double value, Out
 void PushClient::poll() {
     auto due = std::move(answers_);
     answers_.clear();
-    for (auto& a : due) a();
+    for (auto& a : due)
+        a();
     if (!worker_) return;
 
     std::vector<std::string> lines;
@@ -407,11 +418,13 @@ void PushClient::poll() {
         if (device && !worker_->idsKnownToMain) newIds = worker_->idsKnownToMain = true;
         if (worker_->batchWaiting) received.swap(worker_->batch);
     }
-    for (const auto& l : lines) log(LogLevel::Debug, l);
+    for (const auto& l : lines)
+        log(LogLevel::Debug, l);
     if (newIds) {
         SubscriptionState before = subscription_;
         subscription_ = {true, device->playerId, device->pushToken};
-        for (auto& o : subscriptionObservers_) o({before, subscription_});
+        for (auto& o : subscriptionObservers_)
+            o({before, subscription_});
     }
     if (device && idsAnswer_) {
         auto answer = std::move(idsAnswer_);
@@ -441,7 +454,8 @@ bool PushClient::inFlight() const {
 void PushClient::waitForProgress(double seconds) {
     if (!worker_) return;
     std::unique_lock lock(worker_->m);
-    worker_->cv.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return !worker_->registering; });
+    worker_->cv.wait_for(lock, std::chrono::duration<double>(seconds),
+                         [this] { return !worker_->registering; });
 }
 
 } // namespace platform::push

@@ -48,8 +48,7 @@ struct EmailSubscriptionState {
     std::string emailUserId;
     std::string emailAddress;
 };
-template <class State>
-struct StateChange {
+template <class State> struct StateChange {
     State from;
     State to;
 };

@@ -2,8 +2,8 @@
 #include "platform/posix/unique_fd.h"
 
 #include <atomic>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 
@@ -42,9 +42,9 @@ constexpr auto kAbandonedAfter = std::chrono::minutes(1);
 std::filesystem::path temporaryName(const std::filesystem::path& target, unsigned attempt) {
     static std::atomic<unsigned> counter{0};
     const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::string name = target.filename().string() + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" +
-                       std::to_string(counter.fetch_add(1)) + "-" + std::to_string(ticks % 1000000007) + "-" +
-                       std::to_string(attempt);
+    std::string name = target.filename().string() + std::string(kTemporaryMark) + std::to_string(::getpid()) +
+                       "-" + std::to_string(counter.fetch_add(1)) + "-" + std::to_string(ticks % 1000000007) +
+                       "-" + std::to_string(attempt);
     return target.parent_path() / name;
 }
 

@@ -45,7 +45,8 @@ struct TestApp {
     }
     // Every log line written so far, joined.
     std::string logText() {
-        for (auto& l : eng().log().takeNew()) logSoFar += l + "\n";
+        for (auto& l : eng().log().takeNew())
+            logSoFar += l + "\n";
         return logSoFar;
     }
 

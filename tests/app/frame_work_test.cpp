@@ -25,8 +25,7 @@ struct FrameApp : TestApp {
     ble::HoopState hoop() { return ble().hoopControl()->state().value_or(ble::HoopState{}); }
     void seconds(double s) { frames(static_cast<int>(s * 30 + 0.5)); }
     // Runs frames until `done` or `limit` seconds of app time.
-    template <class F>
-    bool until(F done, double limit) {
+    template <class F> bool until(F done, double limit) {
         for (int i = 0; i < static_cast<int>(limit * 30); ++i) {
             if (done()) return true;
             frames(1);
@@ -171,4 +170,4 @@ TEST(FrameWork, FrameClockIsWallTimeAndStopsWhileTheTimeScaleIsNotOne) {
     EXPECT_NEAR(t.core().deltaTime, 1.0f / 30, 1e-5f);
 }
 
-}  // namespace
+} // namespace

@@ -30,7 +30,8 @@ std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
     std::uint32_t c = 0xFFFFFFFFu;
     for (std::size_t i = 0; i < n; ++i) {
         c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
     }
     return ~c;
 }
@@ -39,7 +40,8 @@ std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
 std::vector<std::uint8_t> pngClaiming(std::uint32_t w, std::uint32_t h) {
     auto png = platform::image::encodePng(solid(2, 2, 1, 2, 3));
     auto put = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) png[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i)
+            png[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
     };
     put(16, w);
     put(20, h);
@@ -48,8 +50,8 @@ std::vector<std::uint8_t> pngClaiming(std::uint32_t w, std::uint32_t h) {
 }
 
 void write(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 class PickerTest : public ScreensTest {
@@ -61,7 +63,8 @@ protected:
         std::string name;
         in >> name;
         std::vector<std::string> args;
-        for (std::string a; in >> a;) args.push_back(a);
+        for (std::string a; in >> a;)
+            args.push_back(a);
         std::ostringstream out, errs;
         std::string rest = line.substr(name.size());
         engine::CommandContext ctx{out, errs, args, rest};
@@ -121,7 +124,8 @@ TEST_F(PickerTest, PickedPhotoIsStretchedShownAndDoneOffered) {
 TEST_F(PickerTest, TurnsReplaceThePictureAndFourComeBack) {
     Texture left = solid(640, 480, 0, 0, 255);
     for (int y = 0; y < 480; ++y)
-        for (int x = 0; x < 320; ++x) left.rgba[static_cast<std::size_t>((y * 640 + x) * 4)] = 255;
+        for (int x = 0; x < 320; ++x)
+            left.rgba[static_cast<std::size_t>((y * 640 + x) * 4)] = 255;
     openGallery();
     ASSERT_EQ(command("pick " + photo("half.png", left).string()), 0);
     const auto first = picker().texture;
@@ -132,9 +136,11 @@ TEST_F(PickerTest, TurnsReplaceThePictureAndFourComeBack) {
     const auto turned = picker().texture;
     EXPECT_EQ(turned->rgba[(250 * 256 + 128) * 4], 255);
     EXPECT_EQ(turned->rgba[(5 * 256 + 128) * 4], 0);
-    for (int i = 0; i < 3; ++i) t.press("pgGal_btn_Rot_L");
+    for (int i = 0; i < 3; ++i)
+        t.press("pgGal_btn_Rot_L");
     int differ = 0;
-    for (std::size_t i = 0; i < first->rgba.size(); ++i) differ += picker().texture->rgba[i] != first->rgba[i];
+    for (std::size_t i = 0; i < first->rgba.size(); ++i)
+        differ += picker().texture->rgba[i] != first->rgba[i];
     EXPECT_LT(differ, 256 * 4 * 8); // a few shifted lines and edges
 }
 
@@ -164,7 +170,8 @@ TEST_F(PickerTest, BadFilesGiveAMessageAndKeepThePicture) {
         if (!k.bytes.empty()) write(dir.path() / k.file, k.bytes);
         t.press("pgGal_btn_Sel");
         ASSERT_EQ(command("pick " + (dir.path() / k.file).string()), 0) << k.file;
-        EXPECT_NE(t.text("pgGal_tex_error").find(k.says), std::string::npos) << k.file << ": " << t.text("pgGal_tex_error");
+        EXPECT_NE(t.text("pgGal_tex_error").find(k.says), std::string::npos)
+            << k.file << ": " << t.text("pgGal_tex_error");
         EXPECT_EQ(picker().texture, kept) << k.file;
     }
     // The widest picture the cap allows is taken.

@@ -96,7 +96,8 @@ TEST(LocalAddressWatcher, WithoutChangeMessagesRereadsOnceASecond) {
     {
         // The kernel's socket could not be opened.
         FakeInterfaces nics;
-        LocalAddressWatcher w(nics.reader(), platform::Result<int>(platform::Failure{"netlink socket: denied"}));
+        LocalAddressWatcher w(nics.reader(),
+                              platform::Result<int>(platform::Failure{"netlink socket: denied"}));
         EXPECT_FALSE(w.watchesChanges());
         EXPECT_EQ(w.watchProblem(), "netlink socket: denied");
         nics.set("10.0.0.7");

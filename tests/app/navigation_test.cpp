@@ -82,7 +82,7 @@ TEST(Navigation, AScreenIsRebuiltOnlyWhenItsCodeChanges) {
     NavApp t(dir.path());
     auto& c = t.core();
     t.go("3");
-    c.gobj_panel_shop->SetActive(true);  // a mark that a rebuild would clear
+    c.gobj_panel_shop->SetActive(true); // a mark that a rebuild would clear
     t.go("3");
     EXPECT_TRUE(c.gobj_panel_shop->shown()) << "writing the built code again rebuilds nothing";
     t.go("3.9");
@@ -102,13 +102,28 @@ TEST(Navigation, AScreenIsRebuiltOnlyWhenItsCodeChanges) {
 TEST(Navigation, BackRuleTable) {
     struct Case {
         const char* from;
-        const char* to;  // null: unchanged
+        const char* to; // null: unchanged
     } cases[] = {
-        {"0", nullptr},        {"1", nullptr},          {"2", nullptr},          {"3", nullptr},
-        {"3.9", nullptr},      {"3.0", "3"},            {"3.20", "3"},           {"3.8", "3"},
-        {"3.0.0.1", "3.0.0.0"}, {"3.0.2.0.0", "3.0.2"}, {"3.1.3", "3.1.2"},      {"3.1.1", "3.1"},
-        {"3.1.1.0.0", "3.1.1"}, {"3.1.1.0.1", "3.1.1.0.0"}, {"3.2.1.1", "3.2.1.0"}, {"3.3.0", "3.3"},
-        {"3.20.1.1", "3.20.1.0"}, {"3.20.2.1.0", "3.20.2"}, {"3.20.2", "3.20"},  {"3.5", nullptr},
+        {"0", nullptr},
+        {"1", nullptr},
+        {"2", nullptr},
+        {"3", nullptr},
+        {"3.9", nullptr},
+        {"3.0", "3"},
+        {"3.20", "3"},
+        {"3.8", "3"},
+        {"3.0.0.1", "3.0.0.0"},
+        {"3.0.2.0.0", "3.0.2"},
+        {"3.1.3", "3.1.2"},
+        {"3.1.1", "3.1"},
+        {"3.1.1.0.0", "3.1.1"},
+        {"3.1.1.0.1", "3.1.1.0.0"},
+        {"3.2.1.1", "3.2.1.0"},
+        {"3.3.0", "3.3"},
+        {"3.20.1.1", "3.20.1.0"},
+        {"3.20.2.1.0", "3.20.2"},
+        {"3.20.2", "3.20"},
+        {"3.5", nullptr},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.from);
@@ -188,4 +203,4 @@ TEST(Navigation, PopUpsAndHomePageButtons) {
     EXPECT_TRUE(t.eng().services().quitRequested());
 }
 
-}  // namespace
+} // namespace

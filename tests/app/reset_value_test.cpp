@@ -11,15 +11,16 @@ namespace {
 // fields, the room filters, and the instance fields outside the account.
 const std::set<std::string> kKept = {
     "g_str_Menu_Cur", "g_str_Menu_Pre", "g_str_Key", "g_str_OnlineRoom_Header", "g_n_SoundPlayAllow",
-    "g_n_MusicPlayAllow", "g_n_LD_Score", "g_n_Score_Cur_vPlayer", "g_f_Time_LDSB",
-    "g_f_3sec_Countdown", "g_n_3sec_emptyshotPlayVoice", "g_n_Voice_SingleBallFlag", "g_b_FirstSlumDrunk",
-    "deltaTime", "m_totalAccumulatedTime", "g_str_LadderChallengeProcess", "g_n_VRoomAllow", "g_b_AI_RUN",
-    "g_n_AI_Stage", "g_n_AI_Level", "g_n_Sel_MultiRoomType", "g_b_MP_Room_Locked", "g_n_vplayer_sel",
-    "g_n_vplayer_stage", "g_n_vplayer_AI_Level", "g_n_vplayer_target_score", "g_f_vplayer_wait_time",
-    "g_f_vplayer_target_time", "g_f_vplayer_throw_time",
+    "g_n_MusicPlayAllow", "g_n_LD_Score", "g_n_Score_Cur_vPlayer", "g_f_Time_LDSB", "g_f_3sec_Countdown",
+    "g_n_3sec_emptyshotPlayVoice", "g_n_Voice_SingleBallFlag", "g_b_FirstSlumDrunk", "deltaTime",
+    "m_totalAccumulatedTime", "g_str_LadderChallengeProcess", "g_n_VRoomAllow", "g_b_AI_RUN", "g_n_AI_Stage",
+    "g_n_AI_Level", "g_n_Sel_MultiRoomType", "g_b_MP_Room_Locked", "g_n_vplayer_sel", "g_n_vplayer_stage",
+    "g_n_vplayer_AI_Level", "g_n_vplayer_target_score", "g_f_vplayer_wait_time", "g_f_vplayer_target_time",
+    "g_f_vplayer_throw_time",
     // per instance
-    "g_str_Ver", "g_str_workmode", "g_b_AI_Allow", "g_n_Rank_ShowQty", "g_str_AI_ID", "g_f_AI_Time", "g_f_AI_Time2",
-    "g_f_AI_InRoomWaitTimeOut", "g_str_OSPID", "g_f_Time2RoomInPlayingPeriodUpdate", "g_fTime2ChkBLE"};
+    "g_str_Ver", "g_str_workmode", "g_b_AI_Allow", "g_n_Rank_ShowQty", "g_str_AI_ID", "g_f_AI_Time",
+    "g_f_AI_Time2", "g_f_AI_InRoomWaitTimeOut", "g_str_OSPID", "g_f_Time2RoomInPlayingPeriodUpdate",
+    "g_fTime2ChkBLE"};
 
 // A value of the same type that differs from `v`.
 std::string otherValue(const std::string& v) {
@@ -61,7 +62,8 @@ TEST(ResetValue, ResetsTheAccountStateAndKeepsTheRest) {
         if (kKept.count(shortName))
             EXPECT_EQ(*insp.get(f), changed[f]) << f << " should be kept";
         else
-            EXPECT_EQ(*insp.get(f), *fresh.eng().inspector().get(f)) << f << " should be back to its start value";
+            EXPECT_EQ(*insp.get(f), *fresh.eng().inspector().get(f))
+                << f << " should be back to its start value";
     }
     EXPECT_EQ(t.core().infield_logon_uname->text, "typed") << "typed texts stay";
     EXPECT_EQ(t.core().g_lis_DatRank.size(), 1u) << "shared lists stay";
@@ -105,4 +107,4 @@ TEST(SceneReload, KeepsClassLevelStateAndResetsInstanceState) {
     EXPECT_EQ(c.pghm_tex_ver->text, "Ver. :1.3.7") << "widgets rebuilt and start-up ran again";
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,7 @@ using namespace picture;
 namespace {
 const PictureAddresses kAt{"http://srv/", "http://fb/", "http://tw/"};
 const std::string kThreeUnits = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"; // 9 bytes, 3 units
-const std::string kTwoUnitsFourBytes = "\xf0\x9f\x98\x80";               // one emoji: 2 units
+const std::string kTwoUnitsFourBytes = "\xf0\x9f\x98\x80";              // one emoji: 2 units
 } // namespace
 
 TEST(RowPictureRules, RankingRows) {

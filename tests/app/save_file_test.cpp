@@ -39,7 +39,8 @@ TEST(SaveFile, RoundTripsTheFourValuesAndNeverStoresThePasswordInClear) {
         EXPECT_EQ(content.find("Tr1cky"), std::string::npos) << e.path();
     }
     auto keyMode = std::filesystem::status(dir.path() / "gamedat.key").permissions();
-    EXPECT_EQ(keyMode & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(keyMode & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
     TestApp t(dir.path());
     ASSERT_TRUE(t.start());
@@ -79,12 +80,15 @@ TEST(SaveFile, DamageGivesDefaultsForWhatCannotBeRead) {
     };
     std::vector<Case> cases = {
         {"garbage file",
-         [](auto& d) { std::ofstream(d / "gamedat.es3", std::ios::binary | std::ios::trunc) << "\x01\xff garbage"; }, 1,
-         "", "", "save file is damaged"},
+         [](auto& d) {
+             std::ofstream(d / "gamedat.es3", std::ios::binary | std::ios::trunc) << "\x01\xff garbage";
+         },
+         1, "", "", "save file is damaged"},
         {"cut short",
          [](auto& d) {
              auto s = readAll(d / "gamedat.es3");
-             std::ofstream(d / "gamedat.es3", std::ios::binary | std::ios::trunc) << s.substr(0, s.size() / 2);
+             std::ofstream(d / "gamedat.es3", std::ios::binary | std::ios::trunc)
+                 << s.substr(0, s.size() / 2);
          },
          1, "", "", "save file is damaged"},
         {"key file removed", [](auto& d) { std::filesystem::remove(d / "gamedat.key"); }, 0, "carol", "",
@@ -127,7 +131,7 @@ TEST(SaveFile, AFifoInPlaceOfTheSaveOrKeyFileNeitherHangsNorStopsTheStart) {
         const char* user;
         const char* logPart;
     } cases[] = {
-        {"gamedat.es3", 1, "", "save file is damaged (" },
+        {"gamedat.es3", 1, "", "save file is damaged ("},
         {"gamedat.key", 0, "frank", "password cannot be opened (key file"},
     };
     for (const auto& c : cases) {
@@ -165,7 +169,8 @@ TEST(SaveFile, TemporaryFilesOfKilledSavesAreGoneAfterTheNextStart) {
         if (pid == 0) ::_exit(0);
         ::waitpid(pid, nullptr, 0);
         for (const char* name : {"gamedat.es3", "gamedat.key"})
-            std::ofstream(dir.path() / (std::string(name) + ".tmp-" + std::to_string(pid) + "-0-42-0")) << "half";
+            std::ofstream(dir.path() / (std::string(name) + ".tmp-" + std::to_string(pid) + "-0-42-0"))
+                << "half";
     }
     TestApp t(dir.path());
     ASSERT_TRUE(t.start());
@@ -213,4 +218,4 @@ TEST(SaveFile, AFailedWriteIsLoggedAndTheAppGoesOn) {
     EXPECT_NE(t.logText().find("save file: write failed"), std::string::npos) << t.logText();
 }
 
-}  // namespace
+} // namespace

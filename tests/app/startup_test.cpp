@@ -81,8 +81,21 @@ TEST(StartUp, BuildsQueueShopAndTablesAndQueuesVirtualRooms) {
         EXPECT_TRUE(t.eng().resources().hasSprite("ach/" + a.sPic)) << a.sPic;
         pairs.insert({a.nType0, a.nType1});
     }
-    for (auto p : {std::pair{1, 0}, {1, 4}, {2, 4}, {3, 2}, {4, 3}, {5, 2}, {6, 2}, {8, 2}, {9, 2}, {10, 2}, {11, 2},
-                   {12, 1}, {13, 0}, {13, 9}, {14, 2}})
+    for (auto p : {std::pair{1, 0},
+                   {1, 4},
+                   {2, 4},
+                   {3, 2},
+                   {4, 3},
+                   {5, 2},
+                   {6, 2},
+                   {8, 2},
+                   {9, 2},
+                   {10, 2},
+                   {11, 2},
+                   {12, 1},
+                   {13, 0},
+                   {13, 9},
+                   {14, 2}})
         EXPECT_TRUE(pairs.count(p)) << p.first << "," << p.second;
 
     // Virtual players: the pick and its picture are in range.
@@ -115,9 +128,10 @@ TEST(StartUp, DamagedOrMissingTablesLeaveListsEmptyAndStartUpCompletes) {
     TempDir dir;
     TestApp t(dir.path());
     auto& res = t.eng().resources();
-    res.putText("xml/dat_countries", "<COUNTRIES><DATA Name=\"A\" ISO2=\"AA\"/><DATA");  // cut short
-    res.putText("xml/dat_achievement",
-                "<A><DATA Type0=\"2\" Type1=\"x\" Title=\"bad\"/><DATA Type0=\"2\" Type1=\"0\" Title=\"ok\"/></A>");
+    res.putText("xml/dat_countries", "<COUNTRIES><DATA Name=\"A\" ISO2=\"AA\"/><DATA"); // cut short
+    res.putText(
+        "xml/dat_achievement",
+        "<A><DATA Type0=\"2\" Type1=\"x\" Title=\"bad\"/><DATA Type0=\"2\" Type1=\"0\" Title=\"ok\"/></A>");
     res.putText("xml/dat_vplayer", "");
     ASSERT_TRUE(t.start());
     auto& c = t.core();
@@ -147,9 +161,11 @@ TEST(RequestQueue, TwentySixthRequestIsLostAndSlotsReuseInIndexOrder) {
     TestApp t(dir.path());
     ASSERT_TRUE(t.start());
     auto& c = t.core();
-    for (int i = 1; i < 25; ++i) c.SData_addChild(true, "Req" + std::to_string(i), i, 0, 0, "a", "b", "c");
+    for (int i = 1; i < 25; ++i)
+        c.SData_addChild(true, "Req" + std::to_string(i), i, 0, 0, "a", "b", "c");
     c.SData_addChild(false, "Lost", 0, 0, 0, "", "", "");
-    for (auto& s : c.g_lis_SData) EXPECT_NE(s.sType, "Lost");
+    for (auto& s : c.g_lis_SData)
+        EXPECT_NE(s.sType, "Lost");
     EXPECT_EQ(c.g_lis_SData[24].sType, "Req24");
 
     // Free slot 3 and slot 10: the next request takes slot 3, the lower one.
@@ -182,8 +198,9 @@ TEST(ShortenName, CutsAtSevenUnits) {
         // Each emoji is two units: three fit in six, the fourth would split at unit 7.
         {"😀😀😀😀", "😀😀😀~"},
     };
-    for (auto& c : cases) EXPECT_EQ(ShortenName(c.in), c.out) << c.in;
+    for (auto& c : cases)
+        EXPECT_EQ(ShortenName(c.in), c.out) << c.in;
     EXPECT_EQ(ShortenName("abcdefgh", 6), "abcdef~");
 }
 
-}  // namespace
+} // namespace

@@ -26,10 +26,12 @@ TEST(TipsRules, RebuildsOnlyForAnotherTypeWithAnotherNonEmptySize) {
 
 TEST(TipsRules, TitlesAndLinks) {
     EXPECT_EQ(tips_rules::placeholderTitle(3), "Random item  #3");
-    EXPECT_EQ(tips_rules::itemTitle("7:05 5-Jan-2021", "Bend your knees"), "7:05 5-Jan-2021 : Bend your knees");
+    EXPECT_EQ(tips_rules::itemTitle("7:05 5-Jan-2021", "Bend your knees"),
+              "7:05 5-Jan-2021 : Bend your knees");
     for (const char* ok : {"https://shop.example.com/x", "http://a.b", "HTTPS://A.B"})
         EXPECT_TRUE(tips_rules::isWebLink(ok)) << ok;
-    for (const char* bad : {"", "https://", "file:///etc/passwd", "javascript:alert(1)", "ftp://x", " https://a"})
+    for (const char* bad :
+         {"", "https://", "file:///etc/passwd", "javascript:alert(1)", "ftp://x", " https://a"})
         EXPECT_FALSE(tips_rules::isWebLink(bad)) << bad;
 }
 

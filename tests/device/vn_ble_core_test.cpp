@@ -121,7 +121,8 @@ TEST_F(LinkTest, DiscoveryDoesNotCompleteWithoutBothCharacteristicsUnderTheServi
 TEST_F(LinkTest, InitialisationErrorIsLoggedAndNotRetried) {
     start({}, [](ble::SimCentral& c) { c.setInitializeError("no adapter"); });
     run(5.0);
-    EXPECT_EQ(logCount("Error during initialize: no adapter"), 1u) << "not even by the search for a lost hoop";
+    EXPECT_EQ(logCount("Error during initialize: no adapter"), 1u)
+        << "not even by the search for a lost hoop";
     EXPECT_EQ(link->_state, States::None);
     EXPECT_FALSE(sim->scanning());
     EXPECT_EQ(link->g_n_BluetoothConnect, -1);
@@ -444,7 +445,7 @@ TEST_F(LinkTest, TheTeardownStepsReleaseTheHoopAndTheLibrary) {
     EXPECT_EQ(link->g_n_BluetoothConnect, -1);
     EXPECT_FALSE(sim->subscribed());
     run(3.5);
-    EXPECT_FALSE(link->_state == States::None);  // the disconnect waits 4 s
+    EXPECT_FALSE(link->_state == States::None); // the disconnect waits 4 s
     run(1.0);
     EXPECT_TRUE(logged("ble disconn"));
     EXPECT_EQ(link->_state, States::None);

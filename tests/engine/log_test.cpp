@@ -36,7 +36,8 @@ TEST(Log, LinesWaitInTheBufferUntilAWarningFlushOrTheEnd) {
         log.line("first");
         EXPECT_EQ(contents(file), "") << "a plain line is buffered";
         log.warn("save file is damaged");
-        EXPECT_EQ(contents(file), "first\nsave file is damaged\n") << "a warning goes out at once, with what came before";
+        EXPECT_EQ(contents(file), "first\nsave file is damaged\n")
+            << "a warning goes out at once, with what came before";
         log.line("second");
         EXPECT_EQ(contents(file), "first\nsave file is damaged\n");
         log.flush();
@@ -106,8 +107,9 @@ TEST(Log, TheFileRotatesIntoOneOldFile) {
     EXPECT_EQ(before.size(), 1000u);
     EXPECT_EQ(now.substr(0, 9), lineFor(30).substr(0, 9));
     EXPECT_EQ(now.size(), 500u);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator{}),
-              2)
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator{}),
+        2)
         << "one old file only";
 
     // A file already at the limit rotates when it is opened.

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <cstring>
 #include <set>
 
 #include "app/challenges/challenge_games.h"
@@ -116,8 +116,8 @@ protected:
     // A button shows its face (not the panel behind it) and light label pixels.
     void expectButtonDrawn(const Shot& s, const std::string& name, engine::Color behind) {
         auto [lx, ly] = pixelOf(name, 0.12f, 0.5f);
-        EXPECT_FALSE(near(s.at(lx, ly), behind, 20))
-            << name << " face is missing: " << s.at(lx, ly).r << "," << s.at(lx, ly).g << "," << s.at(lx, ly).b;
+        EXPECT_FALSE(near(s.at(lx, ly), behind, 20)) << name << " face is missing: " << s.at(lx, ly).r << ","
+                                                     << s.at(lx, ly).g << "," << s.at(lx, ly).b;
         engine::Rect r = desktop::absoluteRect(widget(name));
         desktop::ViewLayout v = win->layout();
         int light = 0;
@@ -474,7 +474,8 @@ TEST_F(WindowTest, TheOfflineChallengeScreenShowsItsRowsAndTheChallengeGame) {
     c.g_str_OfflineChallenge_B_Name = "Mateo";
     c.challenges().BestACProcess_Set("1_0.5_2@1_1_3@");
     c.challenges().PlayInit_Challenge_Offline();
-    for (int i = 0; i < 400 && c.g_nCountDownStage != 99; ++i) step(1);
+    for (int i = 0; i < 400 && c.g_nCountDownStage != 99; ++i)
+        step(1);
     step(60);
     Shot game = shoot("challenge_game.png");
     EXPECT_GT(colours(game), 8u);
@@ -504,7 +505,8 @@ TEST_F(WindowTest, TheHoopSwitchedOffAndOnComesBackOnTheHomePageAndInTheMenu) {
         for (; frames < 10 * 30 && link().g_n_BluetoothConnect != 2; ++frames)
             step();
         EXPECT_EQ(link().g_n_BluetoothConnect, 2) << t->logText();
-        std::cout << (menu ? "menu" : "home page") << ": connected again " << frames / 30.0 << " s after the hoop\n";
+        std::cout << (menu ? "menu" : "home page") << ": connected again " << frames / 30.0
+                  << " s after the hoop\n";
         EXPECT_TRUE(link().hoopControl()->state()->connected);
         if (menu) {
             EXPECT_FALSE(widget("gobj_panel_ble_disconnect").shown());
@@ -637,9 +639,9 @@ TEST_F(WindowTest, TrainingGameShowsReadyAndTheCountDownClearOfTheLabels) {
     clickOn("pgTraining_btn_level_1");
     step(5);
     const std::vector<std::string> parts = {
-        "pgReady_tex_msg",     "pgChall_img_picA",       "pgChall_tex_nameA",    "pgChall_img_picB",
-        "pgChall_tex_nameB",   "pgChall_tex_levelTitle", "pgChall_tex_levelNum", "pgChall_tex_scoreA",
-        "pgChall_tex_scoreB",  "pltimer_tex_time",       "plvnlogo_tex_ver"};
+        "pgReady_tex_msg",    "pgChall_img_picA",       "pgChall_tex_nameA",    "pgChall_img_picB",
+        "pgChall_tex_nameB",  "pgChall_tex_levelTitle", "pgChall_tex_levelNum", "pgChall_tex_scoreA",
+        "pgChall_tex_scoreB", "pltimer_tex_time",       "plvnlogo_tex_ver"};
     ASSERT_TRUE(widget("pgReady_tex_msg").shown());
     shoot("training_ready.png");
     EXPECT_EQ(overlaps(t->eng().scene(), parts), "");
@@ -706,7 +708,8 @@ TEST_F(WindowTest, SettingsSubPanelsCoverThePopUpAndThePopUpDimsWhatIsBehind) {
         SCOPED_TRACE(open);
         clickOn(open);
         step(2);
-        const char* panel = std::string(open) == "pgSet_btn_About" ? "gobj_panel_about_us" : "gobj_panel_InviteFriend";
+        const char* panel =
+            std::string(open) == "pgSet_btn_About" ? "gobj_panel_about_us" : "gobj_panel_InviteFriend";
         shoot(std::string("settings_") + panel + ".png");
         engine::Rect sub = desktop::absoluteRect(widget(panel));
         EXPECT_TRUE(sub.x <= popUp.x && sub.y <= popUp.y && sub.x + sub.w >= popUp.x + popUp.w &&
@@ -737,7 +740,8 @@ TEST_F(WindowTest, MobileNumberLogonThroughTheServicePageAndTheTypedPassword) {
     step(2);
     Shot panel = shoot("sfactr.png");
     const engine::Color back = widget("gobj_panel_sfactr").color;
-    for (const char* b : {"sfactr_btn_trigger", "sfactr_btn_confirm", "sfactr_btn_refresh", "sfactr_btn_back"})
+    for (const char* b :
+         {"sfactr_btn_trigger", "sfactr_btn_confirm", "sfactr_btn_refresh", "sfactr_btn_back"})
         expectButtonDrawn(panel, b, back);
 
     clickOn("sfactr_btn_trigger");

@@ -34,8 +34,8 @@ platform::image::Texture solid(int w, int h, std::uint8_t r, std::uint8_t g, std
 
 void writePng(const std::filesystem::path& p, const platform::image::Texture& t) {
     const auto png = platform::image::encodePng(t);
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                             static_cast<std::streamsize>(png.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 
 class GalleryWindowTest : public ::testing::Test {
@@ -51,9 +51,8 @@ protected:
         writePng(pictures.path() / "c_blue.png", solid(64, 64, 40, 60, 220));
         std::ofstream(pictures.path() / "d_broken.png") << "not a picture";
         std::ofstream(pictures.path() / "notes.txt") << "not listed";
-        t = std::make_unique<TestApp>(dir.path(), 7, [&](HoopAppOptions& o) {
-            o.config.picturesDir = pictures.path();
-        });
+        t = std::make_unique<TestApp>(dir.path(), 7,
+                                      [&](HoopAppOptions& o) { o.config.picturesDir = pictures.path(); });
         ASSERT_TRUE(t->start());
         win = std::make_unique<desktop::DesktopWindow>(*t->app);
         std::string why;
@@ -90,7 +89,8 @@ protected:
         const desktop::ViewLayout v = win->layout();
         const int x = v.phone.x + static_cast<int>((r.x + r.w / 2) * v.scale);
         const int y = v.phone.y + static_cast<int>((r.y + r.h / 2) * v.scale);
-        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
+        const std::size_t i =
+            (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
         return {px[i], px[i + 1], px[i + 2]};
     }
     void shoot(const std::string& file) {
@@ -108,7 +108,8 @@ TEST_F(GalleryWindowTest, ThumbnailsOfTheFolderAreOfferedAndPicked) {
     clickOn("pgAcc_btn_ImgPicker");
     ASSERT_TRUE(widget("gobj_panel_gallery").shown());
     clickOn("pgGal_btn_Sel");
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(widget("pgGal_btn_Thumb" + std::to_string(i)).shown()) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(widget("pgGal_btn_Thumb" + std::to_string(i)).shown()) << i;
     EXPECT_FALSE(widget("pgGal_btn_Thumb4").shown());
     EXPECT_FALSE(widget("pgGal_btn_More").shown());
     EXPECT_EQ(static_cast<engine::Button&>(widget("pgGal_btn_Thumb3")).label, "? d_broken.png");

@@ -14,8 +14,8 @@ struct Recorder : engine::Component {
     std::vector<std::string> calls;
     std::string_view typeName() const override { return "Recorder"; }
     void RegisterHandlers(engine::Handlers& h) override {
-        for (const char* name : {"onGo", "onRow", "onName", "onPick", "onSwitch", "onCovered", "onSubmit", "onBack",
-                                 "onClose", "onSend"}) {
+        for (const char* name : {"onGo", "onRow", "onName", "onPick", "onSwitch", "onCovered", "onSubmit",
+                                 "onBack", "onClose", "onSend"}) {
             h.add(name, [this, name](const engine::Event& e) {
                 std::string c = name;
                 if (e.row >= 0) c += " row=" + std::to_string(e.row);
@@ -94,10 +94,10 @@ TEST_F(RouterTest, AShownPopUpTakesEveryClickAndKey) {
     EXPECT_FALSE(in.textInput("x")) << "the field behind lost the focus";
     EXPECT_EQ(t.eng.scene().findAs<engine::InputField>("Name")->text, "");
     rec->calls.clear();
-    click(150, 970);  // Covered, beneath the pop-up
-    click(150, 140);  // Go, beside it
-    click(200, 430);  // the dropdown
-    click(40, 1230);  // Back
+    click(150, 970); // Covered, beneath the pop-up
+    click(150, 140); // Go, beside it
+    click(200, 430); // the dropdown
+    click(40, 1230); // Back
     in.wheel(150, 700, -2);
     EXPECT_FLOAT_EQ(list().scrollOffset(), 0);
     EXPECT_EQ(in.openDropdown(), nullptr);

@@ -45,7 +45,8 @@ TEST(PushToastScreen, ANotificationShowsOverTheScreenForAFewSeconds) {
             int x = v.phone.x + static_cast<int>((rect.x + rect.w * f) * v.scale);
             int y = v.phone.y + static_cast<int>((rect.y + rect.h * 0.9f) * v.scale);
             size_t i = (static_cast<size_t>(y) * w + x) * 4;
-            dark += std::abs(px[i] - 0x26) < 24 && std::abs(px[i + 1] - 0x30) < 24 && std::abs(px[i + 2] - 0x3D) < 24;
+            dark += std::abs(px[i] - 0x26) < 24 && std::abs(px[i + 1] - 0x30) < 24 &&
+                    std::abs(px[i + 2] - 0x3D) < 24;
         }
         return dark;
     };

@@ -32,8 +32,7 @@ struct ScriptReading : ::testing::Test {
         t->frames(2);
         r = std::make_unique<Runner>(*t);
     }
-    template <class T>
-    T* first(const std::function<bool(T&)>& fits) {
+    template <class T> T* first(const std::function<bool(T&)>& fits) {
         for (auto* w : t->eng().scene().all())
             if (auto* x = dynamic_cast<T*>(w); x && !w->isTemplate && fits(*x)) return x;
         return nullptr;
@@ -151,9 +150,10 @@ TEST_F(ScriptReading, RowsPrintsEachRowsChildrenAndPressChecksTheListRowAndChild
     EXPECT_EQ(r->line("rows pgAch_list"), Status::Ok);
     std::string out = r->takeOut();
     EXPECT_EQ(out.rfind("pgAch_list.count=2\n", 0), 0u) << out;
-    for (const char* line : {"pgAch_list[0].TitleText=\"Row 0\\nline\"\n", "pgAch_list[0].AwardPic=\"ach/a0\"\n",
-                             "pgAch_list[1].AwardPic=\"ach/a1\"\npgAch_list[1].AwardPic.shown=false\n",
-                             "pgAch_list[1].ContentText=\"\"\n"})
+    for (const char* line :
+         {"pgAch_list[0].TitleText=\"Row 0\\nline\"\n", "pgAch_list[0].AwardPic=\"ach/a0\"\n",
+          "pgAch_list[1].AwardPic=\"ach/a1\"\npgAch_list[1].AwardPic.shown=false\n",
+          "pgAch_list[1].ContentText=\"\"\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
     EXPECT_EQ(out.find("pgAch_list[0].AwardPic.shown"), std::string::npos) << "only hidden children say so";
     EXPECT_EQ(out.find("pgAch_list[2]"), std::string::npos);

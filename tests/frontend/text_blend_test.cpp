@@ -39,9 +39,9 @@ protected:
         background.resize(kW * kH);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
-                background[y * kW + x] = (static_cast<Uint32>(255 - (x + y) % 64) << 24) |
-                                         (static_cast<Uint32>(x % 256) << 16) |
-                                         (static_cast<Uint32>(y * 5 % 256) << 8) | static_cast<Uint32>(x * y % 256);
+                background[y * kW + x] =
+                    (static_cast<Uint32>(255 - (x + y) % 64) << 24) | (static_cast<Uint32>(x % 256) << 16) |
+                    (static_cast<Uint32>(y * 5 % 256) << 8) | static_cast<Uint32>(x * y % 256);
     }
 
     // The target after drawing the run at (x, y), optionally clipped.
@@ -63,11 +63,14 @@ TEST_F(TextBlendTest, TintedRunsBlendedHereMatchSdlPixelForPixel) {
     ASSERT_TRUE(texts.blendsItself()) << "the software renderer's blend is not reproduced";
     std::vector<std::string> strings;
     for (int h = 0; h <= 6000; ++h)
-        strings.push_back(std::to_string(h / 100) + "." + std::to_string(h % 100 / 10) + std::to_string(h % 10));
+        strings.push_back(std::to_string(h / 100) + "." + std::to_string(h % 100 / 10) +
+                          std::to_string(h % 10));
     for (int s = 0; s <= 120; s += 7)
         strings.push_back(std::to_string(s));
-    strings.insert(strings.end(), {"000", "+2", "World Ranking: 0", "Target 50: 46 to go", "Pause", "\xE2\x9C\x93"});
-    const SDL_Color tints[] = {{255, 213, 79, 255}, {28, 33, 41, 255}, {204, 204, 204, 204}, {140, 140, 153, 179}};
+    strings.insert(strings.end(),
+                   {"000", "+2", "World Ranking: 0", "Target 50: 46 to go", "Pause", "\xE2\x9C\x93"});
+    const SDL_Color tints[] = {
+        {255, 213, 79, 255}, {28, 33, 41, 255}, {204, 204, 204, 204}, {140, 140, 153, 179}};
     const SDL_Rect clip{30, 20, 120, 41};
     int compared = 0;
     std::vector<Uint32> mine, sdl;
@@ -85,8 +88,8 @@ TEST_F(TextBlendTest, TintedRunsBlendedHereMatchSdlPixelForPixel) {
                 drawn(texts, run, x, y, tint, c, mine);
                 texts.setBlendsItself(false);
                 drawn(texts, run, x, y, tint, c, sdl);
-                ASSERT_EQ(mine, sdl) << "\"" << strings[i] << "\" " << px << " px, tint " << int(tint.r) << ","
-                                     << int(tint.g) << "," << int(tint.b) << "," << int(tint.a)
+                ASSERT_EQ(mine, sdl) << "\"" << strings[i] << "\" " << px << " px, tint " << int(tint.r)
+                                     << "," << int(tint.g) << "," << int(tint.b) << "," << int(tint.a)
                                      << (c ? " clipped" : "");
                 ++compared;
             }
@@ -104,7 +107,8 @@ TEST_F(TextBlendTest, RunsHoldWhatSdlTtfRendersWrapped) {
     const std::string dir = "/usr/share/fonts/truetype/dejavu/";
     std::vector<std::string> strings;
     for (int h = 0; h <= 6000; h += 1)
-        strings.push_back(std::to_string(h / 100) + "." + std::to_string(h % 100 / 10) + std::to_string(h % 10));
+        strings.push_back(std::to_string(h / 100) + "." + std::to_string(h % 100 / 10) +
+                          std::to_string(h % 10));
     for (int s = 0; s <= 300; ++s)
         strings.push_back(std::to_string(s));
     strings.insert(strings.end(), {"000", "+2", "-", "Pause", "Settings", "World Ranking: 0", "AVAVAV",
@@ -114,10 +118,11 @@ TEST_F(TextBlendTest, RunsHoldWhatSdlTtfRendersWrapped) {
         engine::TextAlign align;
         bool bold;
     };
-    const Case cases[] = {{75, 450, engine::TextAlign::Center, false}, {38, 201, engine::TextAlign::Right, false},
-                          {17, 120, engine::TextAlign::Left, true},   {50, 151, engine::TextAlign::Center, true},
-                          {24, 0, engine::TextAlign::Center, false},
-                          {31, 201, engine::TextAlign::Center, false}, {44, 450, engine::TextAlign::Center, true}};
+    const Case cases[] = {
+        {75, 450, engine::TextAlign::Center, false}, {38, 201, engine::TextAlign::Right, false},
+        {17, 120, engine::TextAlign::Left, true},    {50, 151, engine::TextAlign::Center, true},
+        {24, 0, engine::TextAlign::Center, false},   {31, 201, engine::TextAlign::Center, false},
+        {44, 450, engine::TextAlign::Center, true}};
     int compared = 0;
     std::map<int, desktop::FontPtr> fonts;
     for (size_t i = 0; i < strings.size(); ++i)
@@ -125,14 +130,15 @@ TEST_F(TextBlendTest, RunsHoldWhatSdlTtfRendersWrapped) {
             if (i < 6001 && i % 11 != 0 && &c != &cases[0]) continue; // every clock text at the clock's size
             desktop::FontPtr& font = fonts[c.px * 2 + c.bold];
             if (!font)
-                font.reset(TTF_OpenFont((dir + (c.bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf")).c_str(), c.px));
+                font.reset(
+                    TTF_OpenFont((dir + (c.bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf")).c_str(), c.px));
             ASSERT_TRUE(font);
-            TTF_SetFontWrappedAlign(font.get(), c.align == engine::TextAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
-                                                : c.align == engine::TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                                      : TTF_WRAPPED_ALIGN_LEFT);
-            desktop::SurfacePtr want(TTF_RenderUTF8_Blended_Wrapped(font.get(), strings[i].c_str(),
-                                                                    SDL_Color{255, 255, 255, 255},
-                                                                    static_cast<Uint32>(c.wrap)));
+            TTF_SetFontWrappedAlign(font.get(),
+                                    c.align == engine::TextAlign::Center  ? TTF_WRAPPED_ALIGN_CENTER
+                                    : c.align == engine::TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                          : TTF_WRAPPED_ALIGN_LEFT);
+            desktop::SurfacePtr want(TTF_RenderUTF8_Blended_Wrapped(
+                font.get(), strings[i].c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(c.wrap)));
             ASSERT_TRUE(want);
             ASSERT_EQ(want->format->format, desktop::kTextureFormat);
             CachedTexture run = texts.run(strings[i], c.px, c.wrap, c.align, c.bold);
@@ -142,9 +148,10 @@ TEST_F(TextBlendTest, RunsHoldWhatSdlTtfRendersWrapped) {
             ASSERT_TRUE(run.ink) << what;
             for (int y = 0; y < want->h; ++y)
                 for (int x = 0; x < want->w; ++x) {
-                    const Uint32 p =
-                        *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(want->pixels) + y * want->pitch + x * 4);
-                    const bool inside = x >= run.inkX && x < run.inkX + run.inkW && y >= run.inkY && y < run.inkY + run.inkH;
+                    const Uint32 p = *reinterpret_cast<const Uint32*>(
+                        static_cast<const Uint8*>(want->pixels) + y * want->pitch + x * 4);
+                    const bool inside =
+                        x >= run.inkX && x < run.inkX + run.inkW && y >= run.inkY && y < run.inkY + run.inkH;
                     const Uint32 got = inside ? run.ink[(y - run.inkY) * run.inkW + (x - run.inkX)] : 0;
                     // Fully transparent is fully transparent, whatever its colour.
                     if ((p >> 24) == 0 && (got >> 24) == 0) continue;

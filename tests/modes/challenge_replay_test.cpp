@@ -47,7 +47,8 @@ TEST_F(ChallengeReplay, ARecordAddsItsPointsInItsStageAndARestartReplaysItAgain)
 
     ch.PlayInit_Ladder_Challenge_Offline();
     EXPECT_EQ(core().g_n_GameMode, 300);
-    for (const auto& e : core().g_lis_BestAcProcess) EXPECT_FALSE(e.bDone) << "the same recording again";
+    for (const auto& e : core().g_lis_BestAcProcess)
+        EXPECT_FALSE(e.bDone) << "the same recording again";
     EXPECT_EQ(ch.opponentScore(), 0);
 
     ch.BestACProcess_Set("0_7.2_1@0_3_1@");

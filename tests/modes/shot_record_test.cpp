@@ -13,9 +13,11 @@ using modes::ParseShotRecord;
 
 TEST(ShotRecord, EntriesTheGamesWriteReadBackTheSame) {
     std::string record;
-    const cls_BestACProcess written[] = {{1, 0.0333333f, 2, false}, {1, 52.6f, 3, false},   {2, 10.5f, 2, false},
-                                         {4, 59.99999f, 3, false},  {0, 7.2f, 1, false},     {0, 1234.567f, 1, false}};
-    for (const auto& e : written) modes::AppendShotEntry(record, e.nStage, e.fTime, e.nScore);
+    const cls_BestACProcess written[] = {{1, 0.0333333f, 2, false}, {1, 52.6f, 3, false},
+                                         {2, 10.5f, 2, false},      {4, 59.99999f, 3, false},
+                                         {0, 7.2f, 1, false},       {0, 1234.567f, 1, false}};
+    for (const auto& e : written)
+        modes::AppendShotEntry(record, e.nStage, e.fTime, e.nScore);
     EXPECT_EQ(record.substr(0, 13), "1_0.0333333_2");
     std::vector<cls_BestACProcess> back;
     ASSERT_EQ(ParseShotRecord(record, back), 6);
@@ -47,17 +49,17 @@ TEST(ShotRecord, MalformedPiecesAreSkippedAndTheRestIsUsed) {
         int entries;
     } cases[] = {
         {"", 0},
-        {"1_10.5_2", 0},                   // no "@" at all
+        {"1_10.5_2", 0}, // no "@" at all
         {"1_10.5_2@", 1},
-        {"1_10.5_2@garbage@2_3_3@", 2},    // a piece without "_"
-        {"1_10.5@1_2_2@", 1},              // two parts only
-        {"1_10.5_2_extra_parts@", 1},      // parts beyond the third are ignored
+        {"1_10.5_2@garbage@2_3_3@", 2},     // a piece without "_"
+        {"1_10.5@1_2_2@", 1},               // two parts only
+        {"1_10.5_2_extra_parts@", 1},       // parts beyond the third are ignored
         {"x_10.5_2@1_y_2@1_2_z@1_2_2@", 1}, // parts that are not numbers
         {"@@@", 0},
         {"1_1e400_2@1_nan_2@1_inf_2@", 0},
-        {"99999999999_1_2@", 0},            // stage beyond 32 bits
+        {"99999999999_1_2@", 0},                   // stage beyond 32 bits
         {"1_1_1433333331@1_2_0@-1_2_2@1_2_3@", 1}, // points other than 1 to 3, a negative stage
-        {"1_2_3@tail without at", 1},      // text after the last "@" is a piece like any
+        {"1_2_3@tail without at", 1},              // text after the last "@" is a piece like any
         {"1_2_3@4_5_2", 2},
     };
     for (const auto& c : cases) {

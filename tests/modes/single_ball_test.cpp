@@ -110,8 +110,7 @@ TEST_F(SingleBallGame, ANewBestIsKeptAndPostedAsTheSingleBallScore) {
     EXPECT_FALSE(queued("Post_LDSB_AC"));
     bool posted = false;
     for (auto& s : core().g_lis_SData)
-        if (s.bReq && s.sType == "Post_Score")
-            posted = s.sTex0 == "SB" && s.nV0 == 5 && s.nV1 == 5;
+        if (s.bReq && s.sType == "Post_Score") posted = s.sTex0 == "SB" && s.nV0 == 5 && s.nV1 == 5;
     EXPECT_TRUE(posted || queued("Post_Score"));
 }
 

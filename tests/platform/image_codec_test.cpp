@@ -224,7 +224,8 @@ TEST(ImageCodec, DecodesEveryKindOfSeedPicture) {
     // The fuzz seeds: grey with alpha, palette, 16-bit interlaced PNG; grey
     // with restart markers, progressive and CMYK JPEG; GIFs with two frames
     // and with an interlaced frame inside a larger screen.
-    const std::filesystem::path seeds = std::filesystem::path(HOOP_SOURCE_DIR) / "fuzz/platform/corpus_image_decode";
+    const std::filesystem::path seeds =
+        std::filesystem::path(HOOP_SOURCE_DIR) / "fuzz/platform/corpus_image_decode";
     int decoded = 0;
     for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
         const std::string bytes = platform::testing::readBytes(entry.path());

@@ -257,10 +257,10 @@ TEST(KvStore, TemporaryFilesOfKilledSavesAreRemovedAndLiveOnesKept) {
     const auto put = [&](const std::string& name) { writeBytes(dir / name, "half a save"); };
     put("gamedat.es3.tmp-" + dead + "-0-123-0");
     put("gamedat.es3.tmp-" + dead + "-7-456-2");
-    put("gamedat.es3.tmp-" + mine + "-0-1-0");     // a write of this process may be going on
-    put("gamedat.es3.tmp-" + mine + "-1-1-0");     // ... but not for a minute
-    put("gamedat.es3.tmp-notes");                  // not a name the writer gives
-    put("gamedat.key.tmp-" + dead + "-0-123-0");   // another file's
+    put("gamedat.es3.tmp-" + mine + "-0-1-0");   // a write of this process may be going on
+    put("gamedat.es3.tmp-" + mine + "-1-1-0");   // ... but not for a minute
+    put("gamedat.es3.tmp-notes");                // not a name the writer gives
+    put("gamedat.key.tmp-" + dead + "-0-123-0"); // another file's
     writeBytes(file, saveFileValues().serialize());
     const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5);
     std::filesystem::last_write_time(dir / ("gamedat.es3.tmp-" + mine + "-1-1-0"), old);

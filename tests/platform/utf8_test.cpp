@@ -71,22 +71,26 @@ TEST(Utf8, ReadsEachCodePointAndItsLengthAtTheBoundariesOfEveryForm) {
 
 TEST(Utf8, BadSequencesCoverTheirMaximalIllFormedPrefix) {
     const std::pair<std::string, std::size_t> cases[] = {
-        {"\x80", 1},                 // a stray continuation byte
-        {"\xBF", 1},                 //
-        {"\xC0\x80", 1},             // overlong two-byte forms can never start
-        {"\xC1\xBF", 1},             //
-        {"\xE0\x9F\xBF", 1},         // overlong three-byte form
-        {"\xED\xA0\x80", 1},         // an encoded surrogate
-        {"\xED\xBF\xBF", 1},         //
-        {"\xF0\x8F\xBF\xBF", 1},     // overlong four-byte form
-        {"\xF4\x90\x80\x80", 1},     // above U+10FFFF
-        {"\xF5\x80\x80\x80", 1},     // no lead byte above F4
-        {"\xFF", 1},                 //
-        {"\xC3", 1},                 // cut short at the end of the text
-        {"\xE2\x82", 2},             //
-        {"\xF0\x9F\x8F", 3},         //
-        {"\xE2" "A", 1},             // cut short before an ASCII byte
-        {"\xF0\x9F" "A", 2},         //
+        {"\x80", 1},             // a stray continuation byte
+        {"\xBF", 1},             //
+        {"\xC0\x80", 1},         // overlong two-byte forms can never start
+        {"\xC1\xBF", 1},         //
+        {"\xE0\x9F\xBF", 1},     // overlong three-byte form
+        {"\xED\xA0\x80", 1},     // an encoded surrogate
+        {"\xED\xBF\xBF", 1},     //
+        {"\xF0\x8F\xBF\xBF", 1}, // overlong four-byte form
+        {"\xF4\x90\x80\x80", 1}, // above U+10FFFF
+        {"\xF5\x80\x80\x80", 1}, // no lead byte above F4
+        {"\xFF", 1},             //
+        {"\xC3", 1},             // cut short at the end of the text
+        {"\xE2\x82", 2},         //
+        {"\xF0\x9F\x8F", 3},     //
+        {"\xE2"
+         "A",
+         1}, // cut short before an ASCII byte
+        {"\xF0\x9F"
+         "A",
+         2},                         //
         {"\xF0\x9F\x8F\xC3\xA9", 3}, // cut short before another sequence
     };
     for (const auto& [bytes, length] : cases) {
@@ -103,7 +107,8 @@ TEST(Utf8, EveryScalarValueRoundTripsAndNothingElseIsValid) {
         if (!isScalar(cp)) continue;
         const std::string bytes = encode(cp);
         const auto s = decodeUtf8(bytes, 0);
-        ASSERT_TRUE(s.valid && s.codePoint == cp && s.length == bytes.size()) << std::hex << static_cast<unsigned>(cp);
+        ASSERT_TRUE(s.valid && s.codePoint == cp && s.length == bytes.size())
+            << std::hex << static_cast<unsigned>(cp);
     }
     // Every two- and three-byte input: valid exactly when it is the shortest
     // form of the scalar value it reads as.

@@ -17,8 +17,21 @@ struct ChallengeRequestsTest : ::testing::Test {
 };
 
 std::vector<std::string> challengeRecord(const std::string& dir, const std::string& status) {
-    return {"17", dir, "b0b", status, "30", "25", "alice", "bob", "1_a11ce_na_4455", "0_b0b_7788_na",
-            "1_10.5_2@", "", "", "300000000", "300003600"};
+    return {"17",
+            dir,
+            "b0b",
+            status,
+            "30",
+            "25",
+            "alice",
+            "bob",
+            "1_a11ce_na_4455",
+            "0_b0b_7788_na",
+            "1_10.5_2@",
+            "",
+            "",
+            "300000000",
+            "300003600"};
 }
 
 TEST_F(ChallengeRequestsTest, OpeningAChallengeSendsTheRecordAndTheLadderPostsGoToProduction) {
@@ -38,18 +51,26 @@ TEST_F(ChallengeRequestsTest, OpeningAChallengeSendsTheRecordAndTheLadderPostsGo
     auto sent = server.posted("/dev/Vornet2020/API/php_aws/post_challenge_start.php");
     ASSERT_EQ(sent.size(), 1u) << "the challenge posts follow the work mode";
     const std::string hash = ServerClient::Md5Sum("a11ce" + c.g_str_Key);
-    EXPECT_EQ(sent[0], platform::http::encodeForm({{"nGID", "a11ce"}, {"OT_nGID", "b0b"}, {"ScoreA", "42"},
-                                                   {"NameA", "alice"}, {"NameB", "bob"}, {"InfoA", "0_a11ce_na_na"},
-                                                   {"InfoB", "0_b0b_na_na"}, {"RegionA", ""},
-                                                   {"PlayProcess", "1_10.5_2@"}, {"hash", hash}}));
+    EXPECT_EQ(sent[0], platform::http::encodeForm({{"nGID", "a11ce"},
+                                                   {"OT_nGID", "b0b"},
+                                                   {"ScoreA", "42"},
+                                                   {"NameA", "alice"},
+                                                   {"NameB", "bob"},
+                                                   {"InfoA", "0_a11ce_na_na"},
+                                                   {"InfoB", "0_b0b_na_na"},
+                                                   {"RegionA", ""},
+                                                   {"PlayProcess", "1_10.5_2@"},
+                                                   {"hash", hash}}));
 
     ASSERT_TRUE(t.run(c.challengeRequests().Post_LDAC_AC_ChallengeTo()));
     auto ladder = server.posted("/app_db/vornet/post_ladder_arcade_chall.php");
     ASSERT_EQ(ladder.size(), 1u);
     EXPECT_TRUE(server.posted("/dev/Vornet2020/API/php_aws/post_ladder_arcade_chall.php").empty())
         << "production always";
-    EXPECT_EQ(ladder[0], platform::http::encodeForm({{"GID", "a11ce"}, {"Score", "42"}, {"LDAC", "1_3_3@"},
-                                                     {"GIDTarget", "b0b"}, {"hash", hash}}));
+    EXPECT_EQ(
+        ladder[0],
+        platform::http::encodeForm(
+            {{"GID", "a11ce"}, {"Score", "42"}, {"LDAC", "1_3_3@"}, {"GIDTarget", "b0b"}, {"hash", hash}}));
     EXPECT_EQ(c.g_nLDAC_Score, 42);
 }
 
@@ -88,7 +109,8 @@ TEST_F(ChallengeRequestsTest, OwnChallengesBecomeRowsByDirectionAndStatus) {
     // A non-integer time drops that row and the rest; no marker keeps the list.
     auto bad = challengeRecord("To", "fin");
     bad[13] = "soon";
-    server.reply("get_challenge_info.php", replyDoc("GETCINFO_OK", {challengeRecord("To", "fin"), bad, other}));
+    server.reply("get_challenge_info.php",
+                 replyDoc("GETCINFO_OK", {challengeRecord("To", "fin"), bad, other}));
     ASSERT_TRUE(t.run(c.challengeRequests().Get_Challenge_Info()));
     EXPECT_EQ(c.g_lis_DatPerson_World.size(), 1u);
     server.reply("get_challenge_info.php", "ERROR no session\n");
@@ -122,7 +144,7 @@ TEST_F(ChallengeRequestsTest, OpponentsGetTheirLastOnlineTextAndTheWonCountTrigg
         {0, 0, true, false, false, false},
         {0, 1, true, true, false, false},
         {0, 1, false, false, false, false}, // the profile tab triggers no (1, 4)
-        {45, 5, false, false, true, false},  // exactly 50
+        {45, 5, false, false, true, false}, // exactly 50
     };
     for (const auto& k : cases) {
         c.g_f_Time2PeriodUpdate = -1e6f; // keep the periodic request out of this

@@ -17,9 +17,11 @@ TEST(FriendsFilter, DigitIdsOnlyEachOnceNoPlayerWhenEmpty) {
         {{"abc"}, "0"},
         {{"12345678901234567890", "1234567890123456789"}, "1234567890123456789"},
     };
-    for (const auto& c : cases) EXPECT_EQ(friendsFilter(c.ids), c.filter);
+    for (const auto& c : cases)
+        EXPECT_EQ(friendsFilter(c.ids), c.filter);
     std::vector<std::string> many;
-    for (int i = 1; i <= 10000; ++i) many.push_back(std::to_string(i));
+    for (int i = 1; i <= 10000; ++i)
+        many.push_back(std::to_string(i));
     const std::string big = friendsFilter(many);
     EXPECT_EQ(big.substr(0, 6), "1,2,3,");
     EXPECT_EQ(std::count(big.begin(), big.end(), ','), 9999);

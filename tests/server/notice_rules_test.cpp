@@ -29,16 +29,36 @@ TEST(NoticeRules, CountsNewItemsAndMovesTheMarkerByRule) {
         int markerAfter;
     };
     const std::vector<Case> cases = {
-        {"tips: all new, the largest time", {{"300", "a"}, {"500", "b"}, {"400", "c"}}, 0, MarkerRule::Largest, 3, 500},
-        {"tips: only later than the marker count", {{"300", "a"}, {"500", "b"}}, 400, MarkerRule::Largest, 1, 500},
-        {"tips: none new still moves to the largest", {{"100", "a"}, {"200", "b"}}, 400, MarkerRule::Largest, 0, 200},
+        {"tips: all new, the largest time",
+         {{"300", "a"}, {"500", "b"}, {"400", "c"}},
+         0,
+         MarkerRule::Largest,
+         3,
+         500},
+        {"tips: only later than the marker count",
+         {{"300", "a"}, {"500", "b"}},
+         400,
+         MarkerRule::Largest,
+         1,
+         500},
+        {"tips: none new still moves to the largest",
+         {{"100", "a"}, {"200", "b"}},
+         400,
+         MarkerRule::Largest,
+         0,
+         200},
         {"announcements newest first: the oldest new one",
          {{"500", "a"}, {"400", "b"}, {"300", "c"}},
          0,
          MarkerRule::LastNewer,
          3,
          300},
-        {"announcements: older ones leave the marker", {{"100", "a"}, {"200", "b"}}, 400, MarkerRule::LastNewer, 0, 400},
+        {"announcements: older ones leave the marker",
+         {{"100", "a"}, {"200", "b"}},
+         400,
+         MarkerRule::LastNewer,
+         0,
+         400},
         {"no records: the marker stays", {}, 77, MarkerRule::Largest, 0, 77},
     };
     for (const auto& c : cases) {
@@ -56,14 +76,15 @@ TEST(NoticeRules, CountsNewItemsAndMovesTheMarkerByRule) {
 
 TEST(NoticeRules, AnUnreadableRecordMakesTheWholeReplyUnused) {
     for (const auto& records : std::vector<std::vector<std::vector<std::string>>>{
-             {{"300", "a"}, {"4x", "b"}},     // not a whole number
-             {{"300", "a"}, {"1.5", "b"}},    // not a whole number
-             {{"300", "a"}, {"", "b"}},       // empty time
-             {{"99999999999", "a"}},          // beyond 32 bits
-             {{"300"}},                       // no text
+             {{"300", "a"}, {"4x", "b"}},  // not a whole number
+             {{"300", "a"}, {"1.5", "b"}}, // not a whole number
+             {{"300", "a"}, {"", "b"}},    // empty time
+             {{"99999999999", "a"}},       // beyond 32 bits
+             {{"300"}},                    // no text
          }) {
         std::string problem;
-        EXPECT_FALSE(server::readNoticeReply(doc(records), 0, MarkerRule::Largest, &problem)) << records.back()[0];
+        EXPECT_FALSE(server::readNoticeReply(doc(records), 0, MarkerRule::Largest, &problem))
+            << records.back()[0];
         EXPECT_FALSE(problem.empty());
     }
     EXPECT_FALSE(server::readNoticeReply("GETNOTICE_OK <GResult><Pxy0>1", 0, MarkerRule::Largest));

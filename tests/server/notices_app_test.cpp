@@ -20,8 +20,9 @@ namespace {
 using platform::http::encodeForm;
 
 std::vector<std::string> account(int picked) {
-    return {"1042", "a@b.c", "SG",         "11", "12", "13", "14", "7", std::to_string(picked), "300000000", "", "",
-            "01-02-1990", "5",  "6",  "",   "1",  "0",  "Out", "21", "22", "Singapore", "Male", "tok"};
+    return {"1042",      "a@b.c", "SG", "11",         "12",   "13", "14", "7", std::to_string(picked),
+            "300000000", "",      "",   "01-02-1990", "5",    "6",  "",   "1", "0",
+            "Out",       "21",    "22", "Singapore",  "Male", "tok"};
 }
 
 struct NoticesApp : ::testing::Test {
@@ -135,8 +136,10 @@ TEST_F(NoticesApp, TheListShowsTheTypeOpenedByTheRebuildRuleAndSendsTheSeenMarke
     const auto fill = [&](size_t tips, size_t ann) {
         c.g_lis_DatTips.clear();
         c.g_lis_DatAnnunce.clear();
-        for (size_t i = 0; i < tips; ++i) c.g_lis_DatTips.push_back({"d" + std::to_string(i), "tip" + std::to_string(i)});
-        for (size_t i = 0; i < ann; ++i) c.g_lis_DatAnnunce.push_back({"d" + std::to_string(i), "ann" + std::to_string(i)});
+        for (size_t i = 0; i < tips; ++i)
+            c.g_lis_DatTips.push_back({"d" + std::to_string(i), "tip" + std::to_string(i)});
+        for (size_t i = 0; i < ann; ++i)
+            c.g_lis_DatAnnunce.push_back({"d" + std::to_string(i), "ann" + std::to_string(i)});
     };
     const auto open = [&](bool tips) {
         c.g_str_Menu_Cur = "3";
@@ -183,9 +186,10 @@ TEST_F(NoticesApp, TheListShowsTheTypeOpenedByTheRebuildRuleAndSendsTheSeenMarke
                                              {"hash", ServerClient::Md5Sum("Tips_Sec" + c.g_str_Key)},
                                              {"session", "tok"}});
     EXPECT_EQ(std::count(posts.begin(), posts.end(), tipsSeen), 3);
-    EXPECT_EQ(std::count_if(posts.begin(), posts.end(),
-                            [](const std::string& p) { return p.find("TYPE=Ann_Sec&") != std::string::npos; }),
-              2);
+    EXPECT_EQ(
+        std::count_if(posts.begin(), posts.end(),
+                      [](const std::string& p) { return p.find("TYPE=Ann_Sec&") != std::string::npos; }),
+        2);
 }
 
 TEST_F(NoticesApp, ShopShowsTwoItemsAndATapOpensTheShopAddressOnly) {
@@ -217,19 +221,21 @@ TEST_F(NoticesApp, AQueuedMessageGoesToTheScriptOfTheBaseWithItsFourTexts) {
         c.server().sessionToken = "tok";
         c.SData_addChild(false, "Post_Msg2Other", -99, -99, -99, "other7", "You were challenged & beaten",
                          "1042", "You beat other7");
-        const std::string script =
-            std::string(mode) == "Dev" ? "dev/Vornet2020/API/php_aws/pushmsg2other_T2.php" : "app_db/vornet/pushmsg2other_T3.php";
+        const std::string script = std::string(mode) == "Dev"
+                                       ? "dev/Vornet2020/API/php_aws/pushmsg2other_T2.php"
+                                       : "app_db/vornet/pushmsg2other_T3.php";
         for (int i = 0; i < 100 && server.posted(script).empty(); ++i) {
             t.eng().waitForIo(0.02);
             t.frames(1);
         }
         ASSERT_EQ(server.posted(script).size(), 1u) << mode;
-        EXPECT_EQ(server.posted(script)[0], encodeForm({{"msg", "You were challenged & beaten"},
-                                                        {"TargetGID", "other7"},
-                                                        {"GIDSender", "1042"},
-                                                        {"ForSenderMsg", "You beat other7"},
-                                                        {"hash", ServerClient::Md5Sum("other7" + c.g_str_Key)},
-                                                        {"session", "tok"}}));
+        EXPECT_EQ(server.posted(script)[0],
+                  encodeForm({{"msg", "You were challenged & beaten"},
+                              {"TargetGID", "other7"},
+                              {"GIDSender", "1042"},
+                              {"ForSenderMsg", "You beat other7"},
+                              {"hash", ServerClient::Md5Sum("other7" + c.g_str_Key)},
+                              {"session", "tok"}}));
     }
 }
 
@@ -275,7 +281,8 @@ TEST_F(NoticesApp, TheStandInKeepsOneMessageForEachSide) {
     const std::string aliceId = registered(alice, "alice");
 
     const std::string forBob = "alice beat your 42 points with 45!";
-    ASSERT_TRUE(alice.run(alice.core().notices().Post_Msg2Other(bobId, forBob, aliceId, "You beat bob 45 : 42")));
+    ASSERT_TRUE(
+        alice.run(alice.core().notices().Post_Msg2Other(bobId, forBob, aliceId, "You beat bob 45 : 42")));
     // A message to an unknown player stores nothing.
     ASSERT_TRUE(alice.run(alice.core().notices().Post_Msg2Other("0123456789abcdef", "x", aliceId, "y")));
 

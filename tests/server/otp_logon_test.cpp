@@ -1,9 +1,9 @@
 // The logon by a verified number against a scripted service and web server on
 // loopback: what the app sends, and what bad or missing replies leave behind.
+#include "app/account/account_screens.h"
 #include "platform/crypto/base64.h"
 #include "platform/crypto/sha256.h"
 #include "platform/http/http_client.h"
-#include "app/account/account_screens.h"
 #include "server/otp_logon.h"
 #include "server/server_client.h"
 #include "tests/server/server_fixture.h"
@@ -51,9 +51,11 @@ protected:
 
 TEST_F(OtpLogonTest, ASessionReplyThatIsNotWholeLeavesThePanelWithoutReference) {
     OtpApp t(dir.path(), server);
-    const std::string big = R"({"SessionID":"a","UserSideRefNo":"1","WhatsAppLink":")" + std::string(1 << 20, 'x') + "\"}";
+    const std::string big =
+        R"({"SessionID":"a","UserSideRefNo":"1","WhatsAppLink":")" + std::string(1 << 20, 'x') + "\"}";
     for (const std::string& bad :
-         {std::string("not json"), std::string(R"(["SessionID"])"), std::string(R"({"SessionID":"a","UserSideRefNo":"1"})"),
+         {std::string("not json"), std::string(R"(["SessionID"])"),
+          std::string(R"({"SessionID":"a","UserSideRefNo":"1"})"),
           std::string(R"({"SessionID":"a","UserSideRefNo":"1","WhatsAppLink":"%0D%0Ahttp"})"), big}) {
         server.reply("auth_smart.php", bad);
         t.otp().onHome_BtnsFactr();
@@ -80,7 +82,8 @@ TEST_F(OtpLogonTest, ThePasswordCheckSendsTheHashAndReadsOnlyAWholeAnswer) {
     const std::string hash = platform::crypto::sha256Hex("Rk4MvcHn8WyE5e551d123456");
 
     // "100" without a number, and neither "100" nor "200": nothing happens.
-    for (const char* body : {R"({"Result":"100"})", R"({"Result":"300","Message":"x"})", "", "<html>100</html>"}) {
+    for (const char* body :
+         {R"({"Result":"100"})", R"({"Result":"300","Message":"x"})", "", "<html>100</html>"}) {
         server.reply("enquiry_smart.php", body);
         ASSERT_TRUE(t.run(t.otp().Post_sfactr_checkPass("123456")));
         EXPECT_TRUE(t.core().gobj_panel_sfactr->activeSelf()) << body;
@@ -121,9 +124,11 @@ TEST_F(OtpLogonTest, AnExistingAccountLogsOnWithoutPresenceCheckAndItsFollowUps)
     // The reply read at once, so the queue is seen before the dispatcher
     // starts its requests.
     t.otp().sFactr_record_existing(
-                 replyDoc("GETRECORD_OK", {{"g1d", "", "MY", "1", "2", "3", "40", "7", "0", "5000", "", "", "02/03/95",
-                                            "0", "0", "", "1", "4999", "In", "0", "0", "Malaysia", "Female", "Aminah",
-                                            std::string(32, 'c')}}));
+        replyDoc("GETRECORD_OK", {{"g1d", "",         "MY",       "1",      "2",
+                                   "3",   "40",       "7",        "0",      "5000",
+                                   "",    "",         "02/03/95", "0",      "0",
+                                   "",    "1",        "4999",     "In",     "0",
+                                   "0",   "Malaysia", "Female",   "Aminah", std::string(32, 'c')}}));
     auto& c = t.core();
     EXPECT_EQ(c.g_str_GID, "g1d");
     EXPECT_EQ(c.g_str_Username, "Aminah");
@@ -136,14 +141,16 @@ TEST_F(OtpLogonTest, AnExistingAccountLogsOnWithoutPresenceCheckAndItsFollowUps)
     std::vector<std::string> queued;
     for (const auto& slot : c.g_lis_SData)
         if (slot.bReq) queued.push_back(slot.sType);
-    for (const char* want : {"Get_Training", "Get_Achieve", "Get_Player_Rank", "Get_Notice", "Get_Announce", "Post_OSPID"})
+    for (const char* want :
+         {"Get_Training", "Get_Achieve", "Get_Player_Rank", "Get_Notice", "Get_Announce", "Post_OSPID"})
         EXPECT_NE(std::find(queued.begin(), queued.end(), want), queued.end()) << want;
     EXPECT_EQ(std::find(queued.begin(), queued.end(), "Post_CheckLadderDone"), queued.end());
 }
 
 TEST_F(OtpLogonTest, TheProfileCompletionClearsTheNewUserOnlyWhenDone) {
     OtpApp t(dir.path(), server);
-    server.reply("post_sfactr_logreg.php", replyDoc("CREATERECORD", {{"n3w", "Player1", std::string(32, 'd')}}));
+    server.reply("post_sfactr_logreg.php",
+                 replyDoc("CREATERECORD", {{"n3w", "Player1", std::string(32, 'd')}}));
     ASSERT_TRUE(t.run(t.otp().Post_sFactr_LogReg("60123456789")));
     auto& c = t.core();
     EXPECT_TRUE(c.g_b_sfactr_NewUser);
@@ -158,8 +165,9 @@ TEST_F(OtpLogonTest, TheProfileCompletionClearsTheNewUserOnlyWhenDone) {
     EXPECT_TRUE(c.gobj_panel_create_account->activeSelf());
     const std::string posted = server.posted("sfactr_updaterecord.php").back();
     EXPECT_EQ(posted.rfind("GID=n3w&username=Aminah&", 0), 0u) << posted;
-    EXPECT_NE(posted.find("&hash=" + ServerClient::Md5Sum("n3wvN7hq2Ks9") + "&session=" + std::string(32, 'd')),
-              std::string::npos)
+    EXPECT_NE(
+        posted.find("&hash=" + ServerClient::Md5Sum("n3wvN7hq2Ks9") + "&session=" + std::string(32, 'd')),
+        std::string::npos)
         << posted;
 
     server.reply("sfactr_updaterecord.php", replyDoc("UPDATERECORD", {{"Done0", "n3w", "MY"}}));
@@ -175,7 +183,8 @@ TEST_F(OtpLogonTest, TheProfileCompletionClearsTheNewUserOnlyWhenDone) {
 
 TEST_F(OtpLogonTest, LogoutForgetsThatTheNumberStillNeedsItsProfile) {
     OtpApp t(dir.path(), server);
-    server.reply("post_sfactr_logreg.php", replyDoc("CREATERECORD", {{"n3w", "Player1", std::string(32, 'd')}}));
+    server.reply("post_sfactr_logreg.php",
+                 replyDoc("CREATERECORD", {{"n3w", "Player1", std::string(32, 'd')}}));
     ASSERT_TRUE(t.run(t.otp().Post_sFactr_LogReg("60123456789")));
     ASSERT_TRUE(t.core().g_b_sfactr_NewUser);
     t.core().account().Logout();

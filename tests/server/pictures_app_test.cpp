@@ -73,7 +73,8 @@ void pickAndConfirm(ServerApp& t, const Texture& tex) {
 int uploadsLogged(ServerApp& t) {
     const std::string log = t.logText();
     int n = 0;
-    for (std::size_t at = 0; (at = log.find("uploadpic ", at)) != std::string::npos; ++at) ++n;
+    for (std::size_t at = 0; (at = log.find("uploadpic ", at)) != std::string::npos; ++at)
+        ++n;
     return n;
 }
 
@@ -119,7 +120,8 @@ TEST(PicturesApp, PickedPhotoIsUploadedInTwoSizesAndComesBackAfterLogon) {
     EXPECT_EQ(c.g_n_ImagePicker_SelectDone, 1);
     ASSERT_TRUE(until(t, [&] { return picker(t).texture != nullptr; })) << t.logText();
     EXPECT_EQ(picker(t).texture->width, 256);
-    for (const char* place : {"plpicrank_img_pic", "plmode_img_userpic", "pgAcc_img_Photo", "pgGal_img_Photo"})
+    for (const char* place :
+         {"plpicrank_img_pic", "plmode_img_userpic", "pgAcc_img_Photo", "pgGal_img_Photo"})
         EXPECT_EQ(t.widget<engine::Image>(place)->texture, picker(t).vnSprite) << place;
 }
 
@@ -160,16 +162,17 @@ TEST(PicturesApp, RowPicturesFollowTheRulesAndDownloadSideBySide) {
         rank[i].nImagePicked = 1;
     }
     rank[1].sID = "0000000000000000"; // flag set, no picture stored: no texture (transport fine, no image)
-    rank[2].nImagePicked = 0;          // the default texture, stage 0
-    rank[3].sFBID = "abc";             // 3 units: no picture at all
+    rank[2].nImagePicked = 0;         // the default texture, stage 0
+    rank[3].sFBID = "abc";            // 3 units: no picture at all
     auto& persons = t.core().g_lis_DatPerson_World;
     persons.resize(3);
     persons[0].sID = "0000000000000000";
-    persons[0].nImagePicked = 1; // the 404 page: default picture
+    persons[0].nImagePicked = 1;     // the 404 page: default picture
     persons[1].sFBID = "1234567890"; // opponent rule: default, no download
     persons[2].sID = withPicture;
     persons[2].nImagePicked = 1;
-    for (std::size_t i = 0; i < rank.size(); ++i) pics.ApplyRankingRowRule(rank, i);
+    for (std::size_t i = 0; i < rank.size(); ++i)
+        pics.ApplyRankingRowRule(rank, i);
     pics.ApplyOpponentRowRule(persons, 0);
     pics.ApplyOpponentRowRule(persons, 1);
     pics.ApplyOpponentRowRule(persons, 2);
@@ -180,8 +183,9 @@ TEST(PicturesApp, RowPicturesFollowTheRulesAndDownloadSideBySide) {
     EXPECT_FALSE(rank[3].tex_pic);
     EXPECT_EQ(persons[1].tex_pic, pics.DefaultPicture());
     EXPECT_TRUE(persons[1].sImgURL.empty());
-    ASSERT_TRUE(until(t, [&] { return rank.back().nLoadImageStage == 1 && persons[2].nLoadImageStage == 1 && persons[0].spr_pic; }))
-        << t.logText();
+    ASSERT_TRUE(until(t, [&] {
+        return rank.back().nLoadImageStage == 1 && persons[2].nLoadImageStage == 1 && persons[0].spr_pic;
+    })) << t.logText();
     for (std::size_t i : {std::size_t{0}, std::size_t{4}, std::size_t{99}}) {
         EXPECT_EQ(rank[i].nLoadImageStage, 1) << i;
         ASSERT_TRUE(rank[i].spr_pic) << i;
@@ -193,7 +197,6 @@ TEST(PicturesApp, RowPicturesFollowTheRulesAndDownloadSideBySide) {
     EXPECT_EQ(persons[0].spr_pic, pics.DefaultPicture());
     EXPECT_EQ(persons[0].nLoadImageStage, 0);
     EXPECT_EQ(persons[2].spr_pic->width, 64);
-
 }
 
 TEST(PicturesApp, SocialRowPicturesAndTheGifFirstFrame) {
@@ -220,7 +223,8 @@ TEST(PicturesApp, SocialRowPicturesAndTheGifFirstFrame) {
     rows[1].sTTID = "abcd";
     rows[1].sName = "tweety";
     rows[2].sFBID = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e"; // 3 UTF-16 units, 9 bytes: no picture
-    for (std::size_t i = 0; i < rows.size(); ++i) t.core().pictures().ApplyRankingRowRule(rows, i);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        t.core().pictures().ApplyRankingRowRule(rows, i);
     EXPECT_EQ(rows[0].sImgURL, social.root() + "fb/4321/picture?type=square");
     EXPECT_EQ(rows[1].sImgURL, social.root() + "tw/tweety/profile_image?size=normal");
     EXPECT_TRUE(rows[2].sImgURL.empty());
@@ -264,7 +268,8 @@ TEST(PicturesApp, TwitterOwnPictureAndAReplacedListAreHandled) {
         r.sID = "gone";
         r.nImagePicked = 1;
     }
-    for (std::size_t i = 0; i < rows.size(); ++i) t.core().pictures().ApplyOpponentRowRule(rows, i);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        t.core().pictures().ApplyOpponentRowRule(rows, i);
     rows.clear();
     rows.resize(3);
     t.frames(1);
@@ -274,7 +279,9 @@ TEST(PicturesApp, TwitterOwnPictureAndAReplacedListAreHandled) {
         t.frames(1);
     }
     int asked = 0;
-    for (const auto& r : social.seen()) asked += r.path == "/app_db/vornet/userphoto/goness.png";
+    for (const auto& r : social.seen())
+        asked += r.path == "/app_db/vornet/userphoto/goness.png";
     EXPECT_EQ(asked, 10);
-    for (const auto& r : rows) EXPECT_FALSE(r.tex_pic);
+    for (const auto& r : rows)
+        EXPECT_FALSE(r.tex_pic);
 }

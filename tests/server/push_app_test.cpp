@@ -15,8 +15,8 @@
 namespace {
 
 std::vector<std::string> logonRecord() {
-    return {"1042", "a@b.c", "SG", "11", "12", "13", "14", "7", "0", "300000000", "", "", "01-02-1990", "5", "6", "",
-            "1",    "299999000", "In", "21", "22", "Singapore", "Male"};
+    return {"1042",       "a@b.c", "SG", "11", "12", "13",        "14", "7",  "0",  "300000000", "",    "",
+            "01-02-1990", "5",     "6",  "",   "1",  "299999000", "In", "21", "22", "Singapore", "Male"};
 }
 
 std::string command(ServerApp& t, const std::string& name, std::vector<std::string> args = {}) {
@@ -71,7 +71,8 @@ struct PushAppTest : ::testing::Test {
     // Sends `body` to `ids` with the REST call.
     int send(const std::vector<std::string>& ids, const std::string& body) {
         std::string json = "{\"app_id\":\"5e1f0b7a-3c2d-4e8f-9a61-2b7c4d9e0f13\",\"player_ids\":[";
-        for (size_t i = 0; i < ids.size(); ++i) json += (i ? ",\"" : "\"") + ids[i] + "\"";
+        for (size_t i = 0; i < ids.size(); ++i)
+            json += (i ? ",\"" : "\"") + ids[i] + "\"";
         json += "],\"body\":\"" + body + "\"}";
         httplib::Client c("127.0.0.1", push->port());
         auto r = c.Post("/api/v1/notifications", {{"Authorization", "Key rest-k"}}, json, "application/json");
@@ -96,7 +97,8 @@ TEST_F(PushAppTest, LogonPostsNoneUntilTheServiceAnswersThenTheId) {
     ASSERT_TRUE(framesUntil(*t, [&] { return glue->g_str_OSPID != "none"; }));
     t->frames(1);
     EXPECT_EQ(t->core().g_str_OSPID, glue->g_str_OSPID); // copied every frame
-    EXPECT_EQ(glue->extraMessage, "UserID:\n" + glue->g_str_OSPID + "\n\nPushToken:\n" + glue->g_str_PuskToken);
+    EXPECT_EQ(glue->extraMessage,
+              "UserID:\n" + glue->g_str_OSPID + "\n\nPushToken:\n" + glue->g_str_PuskToken);
     logon(*t, 1);
     EXPECT_EQ(postedIds(), (std::vector<std::string>{"none", glue->g_str_OSPID}));
 }
@@ -107,8 +109,9 @@ TEST_F(PushAppTest, ANotificationReachesTheAppAndIsListedOnce) {
     ASSERT_TRUE(framesUntil(*t, [&] { return glue->g_str_OSPID != "none"; }));
     EXPECT_EQ(command(*t, "notifications"), "notifications=0\n");
     EXPECT_EQ(send({glue->g_str_OSPID}, "Bob is challenging you (Arcade)."), 200);
-    ASSERT_TRUE(framesUntil(*t, [&] { return !glue->extraMessage.empty() &&
-                                             glue->extraMessage.rfind("Notification received", 0) == 0; }));
+    ASSERT_TRUE(framesUntil(*t, [&] {
+        return !glue->extraMessage.empty() && glue->extraMessage.rfind("Notification received", 0) == 0;
+    }));
     EXPECT_EQ(glue->extraMessage, "Notification received with text: Bob is challenging you (Arcade).");
     EXPECT_EQ(command(*t, "notifications"), "notifications=1\n  Bob is challenging you (Arcade).\n");
     // Shown over the screen for a few seconds.
@@ -145,8 +148,8 @@ TEST_F(PushAppTest, OpenedTextsFollowTheActionButtonRule) {
     glue->client()->open(n, "accept");
     EXPECT_EQ(glue->extraMessage, "Pressed ButtonId: accept");
     glue->client()->clickInApp({"promo", "http://x/", true, false});
-    EXPECT_EQ(glue->extraMessage,
-              "In-App Message Clicked: \nClick Name: promo\nClick Url: http://x/\nFirst Click: True\nCloses Message: False");
+    EXPECT_EQ(glue->extraMessage, "In-App Message Clicked: \nClick Name: promo\nClick Url: http://x/\nFirst "
+                                  "Click: True\nCloses Message: False");
 }
 
 } // namespace

@@ -148,7 +148,8 @@ TEST(RankingScreen, WorldCountryAndSingleBallListsAsEachPlayerSeesThem) {
         EXPECT_EQ(rows[2].text.at("TitleText"), "3");
         EXPECT_EQ(rows[0].text.at("Tex_Score"), "300");
         EXPECT_EQ(rows[1].text.at("Tex_Score"), "120");
-        EXPECT_NE(rows[0].text.at("Tex_Date").find(thisYear()), std::string::npos) << rows[0].text.at("Tex_Date");
+        EXPECT_NE(rows[0].text.at("Tex_Date").find(thisYear()), std::string::npos)
+            << rows[0].text.at("Tex_Date");
         EXPECT_EQ(rows[0].text.at("Tex_Last_Online"), "Online"); // registered a moment ago
         EXPECT_EQ(rows[0].text.at("Pic_User"), "pic/top_userphoto_default");
         EXPECT_EQ(t.text("pgRank_tex_Rank"), "Your ranking: " + std::to_string(players[i].worldRank));
@@ -249,9 +250,10 @@ TEST(RankingScreen, RequestsPostTheirFieldsAndBadRepliesLeaveTheListAsItWas) {
     c.g_str_GID = "g1";
     c.g_n_Score_Highest = 17;
     const std::string h = ServerClient::Md5Sum("g1" + c.g_str_Key);
-    server.reply("getrank_T3.php", replyDoc("GETRANK_OK", {{"p1", "na", "na", "0", "50", "1000", "Ann", "0", "JP"},
-                                                           {"p2", "na", "na", "x", "40", "1000", "Bo", "0", "FR"},
-                                                           {"p3", "na", "na", "0", "30", "1000", "Cy", "0", "FR"}}));
+    server.reply("getrank_T3.php",
+                 replyDoc("GETRANK_OK", {{"p1", "na", "na", "0", "50", "1000", "Ann", "0", "JP"},
+                                         {"p2", "na", "na", "x", "40", "1000", "Bo", "0", "FR"},
+                                         {"p3", "na", "na", "0", "30", "1000", "Cy", "0", "FR"}}));
     server.reply("get_player_rank_country.php", replyDoc("GETPLAYERRANK_OK", {{"4"}}));
     ASSERT_TRUE(t.run(c.server().Get_Rank("SB_High", "SB_HighTime", "FR")));
     t.drain();
@@ -278,7 +280,8 @@ TEST(RankingScreen, RequestsPostTheirFieldsAndBadRepliesLeaveTheListAsItWas) {
     EXPECT_EQ(t.text("pgRank_tex_Rank"), "Your ranking: 4");
 
     // A reply without its marker: the list stays as the screen left it, no own rank asked.
-    server.reply("getrank_T3.php", replyDoc("SOMETHING_ELSE", {{"p9", "na", "na", "0", "1", "1", "Zed", "0", ""}}));
+    server.reply("getrank_T3.php",
+                 replyDoc("SOMETHING_ELSE", {{"p9", "na", "na", "0", "1", "1", "Zed", "0", ""}}));
     c.g_lis_DatRank.clear();
     ASSERT_TRUE(t.run(c.server().Get_Rank("AC_High", "AC_HighTime", "none")));
     t.drain();
@@ -300,15 +303,16 @@ TEST(RankingScreen, RequestsPostTheirFieldsAndBadRepliesLeaveTheListAsItWas) {
     server.reply("getrank_T3.php", replyDoc("GETRANK_OK", {}));
     ASSERT_TRUE(t.run(c.server().Get_Rank("AC_High", "AC_HighTime", "TTSel")));
     t.drain();
-    EXPECT_NE(server.posted("getrank_T3.php").back().find(
-                  encodeForm({{"SelWhat", ServerClient::Convert_String2base64("TT:0")}})),
+    EXPECT_NE(server.posted("getrank_T3.php")
+                  .back()
+                  .find(encodeForm({{"SelWhat", ServerClient::Convert_String2base64("TT:0")}})),
               std::string::npos);
     ASSERT_EQ(server.posted("get_player_rank_friends.php").size(), 1u);
 
     // The ladder goes to the production base whatever the work mode; its rows
     // carry no region and no last-online time.
-    server.reply("getrank_ladder.php",
-                 replyDoc("GETRANKLD_OK", {{"p1", "na", "na", "0", "Ann", "1_1_2@", "77", "1", "5 Jan 2026"}}));
+    server.reply("getrank_ladder.php", replyDoc("GETRANKLD_OK", {{"p1", "na", "na", "0", "Ann", "1_1_2@",
+                                                                  "77", "1", "5 Jan 2026"}}));
     ASSERT_TRUE(t.run(c.server().Get_Rank_Ladder("SINGLEBALL")));
     ASSERT_EQ(server.posted("app_db/vornet/getrank_ladder.php").size(), 1u);
     EXPECT_EQ(server.posted("getrank_ladder.php")[0],

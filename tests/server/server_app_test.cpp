@@ -28,8 +28,8 @@ std::string utcDate(int64_t offset) {
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const year_month_day d{floor<days>(system_clock::now() + seconds{offset})};
-    return std::to_string(static_cast<unsigned>(d.day())) + "-" + kMonths[static_cast<unsigned>(d.month()) - 1] +
-           "-" + std::to_string(static_cast<int>(d.year()));
+    return std::to_string(static_cast<unsigned>(d.day())) + "-" +
+           kMonths[static_cast<unsigned>(d.month()) - 1] + "-" + std::to_string(static_cast<int>(d.year()));
 }
 
 void registerNew(ServerApp& t, const std::string& name, const std::string& password) {
@@ -102,7 +102,8 @@ TEST(ServerApp, TheLogonFillsTheMenusRankLineWithTheGamesRank) {
         ServerApp t(dir.path(), web->root());
         ASSERT_TRUE(logon(t, c.name, c.password));
         EXPECT_EQ(t.core().g_n_WorldRank, c.rank) << c.name;
-        EXPECT_EQ(t.text("plpicrank_tex_rank"), std::string(c.name) + "\n World Ranking: " + std::to_string(c.rank));
+        EXPECT_EQ(t.text("plpicrank_tex_rank"),
+                  std::string(c.name) + "\n World Ranking: " + std::to_string(c.rank));
     }
 }
 

@@ -44,8 +44,9 @@ TEST(ReplyReader, UnknownTrailingValuesAndElementsAreIgnored) {
     for (int i = 0; i < 23; ++i)
         record += "<Pxy" + std::to_string(i) + ">" + std::to_string(i) + "</Pxy" + std::to_string(i) + ">";
     record += "<Pxy23>0123456789abcdef0123456789abcdef</Pxy23><Extra>x</Extra></GResult>";
-    auto rr = readRecords("<VNResult><Marker>GETRECORD_OK</Marker>" + record + "<Session>s</Session></VNResult>",
-                          {3, 4, 5, 6, 7, 8, 9, 13, 14, 16, 17, 19, 20});
+    auto rr =
+        readRecords("<VNResult><Marker>GETRECORD_OK</Marker>" + record + "<Session>s</Session></VNResult>",
+                    {3, 4, 5, 6, 7, 8, 9, 13, 14, 16, 17, 19, 20});
     EXPECT_EQ(rr.problem, "");
     ASSERT_EQ(rr.records.size(), 1u);
     EXPECT_EQ(rr.records[0].text(22), "22");
@@ -172,14 +173,14 @@ TEST(ServerTime, Formats) {
 
 TEST(ServerTime, LeapDaysYearEndsAndDatesFarFromTheEpoch) {
     const std::pair<int64_t, const char*> days[] = {
-        {365, "31-Dec-2016"},        // the last day of a leap year
-        {366, "1-Jan-2017"},         //
-        {1520, "29-Feb-2020"},       //
-        {30739, "28-Feb-2100"},      // a century year is no leap year...
-        {30740, "1-Mar-2100"},       //
-        {140312, "29-Feb-2400"},     // ...unless it divides by 400
-        {-735963, "1-Jan-0001"},     //
-        {-735964, "31-Dec-0000"},    // the proleptic calendar goes on before it
+        {365, "31-Dec-2016"},           // the last day of a leap year
+        {366, "1-Jan-2017"},            //
+        {1520, "29-Feb-2020"},          //
+        {30739, "28-Feb-2100"},         // a century year is no leap year...
+        {30740, "1-Mar-2100"},          //
+        {140312, "29-Feb-2400"},        // ...unless it divides by 400
+        {-735963, "1-Jan-0001"},        //
+        {-735964, "31-Dec-0000"},       // the proleptic calendar goes on before it
         {2147483647, "11-Jul-5881626"}, // the largest day count a reply can hold
     };
     for (const auto& [d, text] : days) {
@@ -218,22 +219,24 @@ TEST(OtpReplies, SessionReplyIsReadOnlyWhenWhole) {
     EXPECT_EQ(s->reference, "123456");
     EXPECT_EQ(s->link, "http://h/wa/abc?text=Hi%20you") << "decoded once";
 
-    const std::string big = R"({"SessionID":"a","UserSideRefNo":"1","WhatsAppLink":")" +
-                            std::string(1 << 20, 'x') + "\"}";
-    for (const std::string& bad : {std::string(""), std::string("<html>"), std::string(R"(["a"])"),
-                                  std::string(R"({"SessionID":"a","UserSideRefNo":"1"})"),
-                                  std::string(R"({"SessionID":1,"UserSideRefNo":"1","WhatsAppLink":"l"})"),
-                                  std::string(R"({"SessionID":"a","UserSideRefNo":"1","WhatsAppLink":"%0Ahttp"})"),
-                                  std::string(R"({"SessionID":"a","UserSideRefNo":"1","WhatsAppLink":"%7"})"),
-                                  std::string(R"({"SessionID":"a","UserSideRefNo":"1","WhatsAppLink":"%zz"})"),
-                                  std::string(R"({"SessionID":"a\n","UserSideRefNo":"1","WhatsAppLink":"l"})"), big})
+    const std::string big =
+        R"({"SessionID":"a","UserSideRefNo":"1","WhatsAppLink":")" + std::string(1 << 20, 'x') + "\"}";
+    for (const std::string& bad :
+         {std::string(""), std::string("<html>"), std::string(R"(["a"])"),
+          std::string(R"({"SessionID":"a","UserSideRefNo":"1"})"),
+          std::string(R"({"SessionID":1,"UserSideRefNo":"1","WhatsAppLink":"l"})"),
+          std::string(R"({"SessionID":"a","UserSideRefNo":"1","WhatsAppLink":"%0Ahttp"})"),
+          std::string(R"({"SessionID":"a","UserSideRefNo":"1","WhatsAppLink":"%7"})"),
+          std::string(R"({"SessionID":"a","UserSideRefNo":"1","WhatsAppLink":"%zz"})"),
+          std::string(R"({"SessionID":"a\n","UserSideRefNo":"1","WhatsAppLink":"l"})"), big})
         EXPECT_FALSE(server::readOtpSession(bad)) << bad.substr(0, 80);
 }
 
 TEST(OtpReplies, VerifiedNumberIsDigitsOnly) {
     EXPECT_EQ(server::readVerifiedNumber(R"({"Result":"100","MSISDN":"60123456789"})"), "60123456789");
     EXPECT_EQ(server::readVerifiedNumber(R"({"Result":"100","MSISDN":"+60123456789"})"), "60123456789");
-    for (const char* bad : {R"({"Result":"100"})", R"({"MSISDN":60123456789})", R"({"MSISDN":"123"})",
-                            R"({"MSISDN":"1234567890123456"})", R"({"MSISDN":"6012 345"})", "100", R"("100")"})
+    for (const char* bad :
+         {R"({"Result":"100"})", R"({"MSISDN":60123456789})", R"({"MSISDN":"123"})",
+          R"({"MSISDN":"1234567890123456"})", R"({"MSISDN":"6012 345"})", "100", R"("100")"})
         EXPECT_FALSE(server::readVerifiedNumber(bad)) << bad;
 }

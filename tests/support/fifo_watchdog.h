@@ -69,4 +69,4 @@ private:
     std::atomic<bool> fired_{false};
 };
 
-}  // namespace hoop_test
+} // namespace hoop_test

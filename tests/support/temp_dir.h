@@ -47,4 +47,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace hoop_test
+} // namespace hoop_test

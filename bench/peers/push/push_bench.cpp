@@ -77,7 +77,8 @@ std::string request(int fd, const std::string& bytes) {
 }
 
 std::string post(const std::string& path, const std::string& body, const std::string& auth = {}) {
-    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + (auth.empty() ? "" : "Authorization: " + auth + "\r\n") +
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+           (auth.empty() ? "" : "Authorization: " + auth + "\r\n") +
            "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
@@ -104,7 +105,8 @@ void BM_PushToThousandHeldPolls(benchmark::State& state) {
     std::vector<DeviceSocket> devices(kDevices);
     nlohmann::json ids = nlohmann::json::array();
     for (auto& d : devices) {
-        const auto reg = nlohmann::json::parse(request(control, post("/api/v1/players", "{\"app_id\":\"" + options.appId + "\"}")));
+        const auto reg = nlohmann::json::parse(
+            request(control, post("/api/v1/players", "{\"app_id\":\"" + options.appId + "\"}")));
         d.id = reg.at("id");
         d.token = reg.at("push_token");
         ids.push_back(d.id);
@@ -120,7 +122,8 @@ void BM_PushToThousandHeldPolls(benchmark::State& state) {
     auto arm = [&](std::uint64_t after) {
         for (auto& d : devices)
             writeAll(d.fd, "GET /api/v1/players/" + d.id + "/notifications?after=" + std::to_string(after) +
-                               "&wait=60 HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + d.token + "\r\n\r\n");
+                               "&wait=60 HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + d.token +
+                               "\r\n\r\n");
         // Until the service holds every poll; what arrives later is answered at once anyway.
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     };
@@ -132,13 +135,14 @@ void BM_PushToThousandHeldPolls(benchmark::State& state) {
     for (auto _ : state) {
         arm(seq);
         ++seq;
-        const std::string send = post("/api/v1/notifications",
-                                      nlohmann::json{{"app_id", options.appId},
-                                                     {"player_ids", ids},
-                                                     {"title", "Challenge"},
-                                                     {"body", "Player B is challenging you (" + std::to_string(seq) + ")."}}
-                                          .dump(),
-                                      std::string("Key ") + kRestKey);
+        const std::string send =
+            post("/api/v1/notifications",
+                 nlohmann::json{{"app_id", options.appId},
+                                {"player_ids", ids},
+                                {"title", "Challenge"},
+                                {"body", "Player B is challenging you (" + std::to_string(seq) + ")."}}
+                     .dump(),
+                 std::string("Key ") + kRestKey);
         const auto t0 = Clock::now();
         writeAll(control, send);
         int received = 0;
@@ -167,7 +171,8 @@ void BM_PushToThousandHeldPolls(benchmark::State& state) {
         state.SetIterationTime(seconds);
         samplesMs.push_back(seconds * 1000);
         const std::string reply = readResponse(control);
-        if (reply.find("\"recipients\":1000") == std::string::npos) state.SkipWithError(("REST reply: " + reply).c_str());
+        if (reply.find("\"recipients\":1000") == std::string::npos)
+            state.SkipWithError(("REST reply: " + reply).c_str());
     }
     state.counters["median_ms"] = median(samplesMs);
     state.counters["max_ms"] = samplesMs.empty() ? 0 : *std::max_element(samplesMs.begin(), samplesMs.end());

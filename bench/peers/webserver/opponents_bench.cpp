@@ -14,7 +14,8 @@ std::unique_ptr<webserver::Store> filled(int players) {
     std::string error;
     auto store = webserver::Store::open(":memory:", &error);
     std::string record;
-    for (int i = 0; i < 60; ++i) record += "1_" + std::to_string(i) + ".5_2@";
+    for (int i = 0; i < 60; ++i)
+        record += "1_" + std::to_string(i) + ".5_2@";
     for (int i = 0; i < players; ++i) {
         const std::string gid = "g" + std::to_string(i);
         webserver::Profile p;

@@ -44,9 +44,12 @@ struct World {
             acc.bind(3, std::string_view(i % 10 == 0 ? "JP" : "FR"));
             acc.run();
             const std::int64_t id = db->lastInsertId();
-            auto sc = db->prepare("INSERT INTO scores (account_id, kind, last, high, high_time) VALUES (?1, 'AC', "
-                                  "?2, ?2, ?3)");
-            sc.bind(1, id).bind(2, static_cast<std::int64_t>(rng() % 5000)).bind(3, static_cast<std::int64_t>(rng()));
+            auto sc =
+                db->prepare("INSERT INTO scores (account_id, kind, last, high, high_time) VALUES (?1, 'AC', "
+                            "?2, ?2, ?3)");
+            sc.bind(1, id)
+                .bind(2, static_cast<std::int64_t>(rng() % 5000))
+                .bind(3, static_cast<std::int64_t>(rng()));
             sc.run();
             if (i == kPlayers / 2) someGid = gid;
         }
@@ -88,8 +91,8 @@ void post(benchmark::State& state, const std::string& path, const std::string& b
 void BM_WorldRanking(benchmark::State& state) {
     const std::string& gid = world().someGid;
     post(state, "/app_db/vornet/getrank_T3.php",
-         "GID=" + gid + "&Region=none&SelType=AC_High&SelTypeTime=AC_HighTime&ShowQty=20&hash=" + hashOf(gid) +
-             "&SelWhat=none");
+         "GID=" + gid + "&Region=none&SelType=AC_High&SelTypeTime=AC_HighTime&ShowQty=20&hash=" +
+             hashOf(gid) + "&SelWhat=none");
 }
 
 void BM_CountryRanking(benchmark::State& state) {

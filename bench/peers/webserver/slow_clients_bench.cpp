@@ -33,13 +33,15 @@ constexpr const char* kKey = "vN7hq2Ks9";
 int connectFrom(const char* from, int port) { return peertest::connectLoopback(port, from); }
 
 std::string post(const std::string& path, const std::string& body) {
-    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
+    return "POST " + path +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
            "Connection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 // Sends the request and reads until the server closes; the reply text, or
 // empty after `limit`.
-std::string exchange(const char* from, int port, const std::string& request, std::chrono::milliseconds limit) {
+std::string exchange(const char* from, int port, const std::string& request,
+                     std::chrono::milliseconds limit) {
     const int fd = connectFrom(from, port);
     if (fd < 0) return {};
     std::string reply;
@@ -73,7 +75,8 @@ public:
             if (fd >= 0) fds_.push_back(fd);
         }
         thread_ = std::thread([this] {
-            const std::string head = "POST /app_db/vornet/getrecord_T3.php HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+            const std::string head =
+                "POST /app_db/vornet/getrecord_T3.php HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
             for (std::size_t i = 0; !stop_; ++i) {
                 const char c = i < head.size() ? head[i] : 'a';
                 for (int fd : fds_)

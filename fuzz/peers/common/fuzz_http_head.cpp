@@ -19,7 +19,8 @@ void require(bool ok) {
 // hoop-push: an 8 KiB head and 64 fields answered 431, origin-form targets
 // only; hoop-webserver: a 16 KiB head answered 400, fields bounded by the head
 // alone, absolute-form targets taken too.
-const peers::HttpHeadRules kRules[] = {{8 * 1024, 64, 64 * 1024, 431, false}, {16 * 1024, 0, 64 * 1024, 400, true}};
+const peers::HttpHeadRules kRules[] = {{8 * 1024, 64, 64 * 1024, 431, false},
+                                       {16 * 1024, 0, 64 * 1024, 400, true}};
 
 void check(std::string_view input, std::size_t split, const peers::HttpHeadRules& rules) {
     using Outcome = peers::HttpHeadRead::Outcome;

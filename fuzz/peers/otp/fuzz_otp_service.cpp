@@ -43,9 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         request.contentType = "application/json";
         break;
     case 3: request.path = "/wa/" + world.sessionId; break;
-    default:
-        request.method = "GET";
-        request.path = "/wa/" + body;
+    default: request.method = "GET"; request.path = "/wa/" + body;
     }
     // The form reader on its own: whatever it accepts has non-empty names.
     if (const auto form = otp::parseUrlForm(body))
@@ -58,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         require(json.is_object());
         if (data[0] % 5 == 1) require(reply.body.find("100") == std::string::npos);
     } else {
-        require(reply.body.find("<script") == std::string::npos && reply.body.find("<img") == std::string::npos);
+        require(reply.body.find("<script") == std::string::npos &&
+                reply.body.find("<img") == std::string::npos);
     }
     return 0;
 }

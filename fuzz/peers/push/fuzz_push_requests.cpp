@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     for (const auto& [mark, value] : {std::pair<std::string, std::string>{"@ID", world.device.playerId},
                                       {"@TOKEN", world.device.pushToken}})
-        for (std::size_t at = bytes.find(mark); at != std::string::npos; at = bytes.find(mark, at + value.size()))
+        for (std::size_t at = bytes.find(mark); at != std::string::npos;
+             at = bytes.find(mark, at + value.size()))
             bytes.replace(at, mark.size(), value);
     const std::size_t split = bytes.empty() ? 0 : data[0] % (bytes.size() + 1);
     push::HttpRequestParser parser;
@@ -42,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         while (auto request = parser.next()) {
             require(request->path.front() == '/');
             // Every other request without credentials gets the REST key.
-            if (requests++ % 2 == 0 && !request->header("authorization")) request->headers["authorization"] = "Key key";
+            if (requests++ % 2 == 0 && !request->header("authorization"))
+                request->headers["authorization"] = "Key key";
             const push::ApiOutcome out = world.api.handle(*request);
             if (!out.park) require(nlohmann::json::parse(out.reply.body, nullptr, false).is_object());
         }
@@ -55,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         parser.feed("GET / HTTP/1.1\r\n\r\n");
         require(!parser.next());
     }
-    const auto reply = nlohmann::json::parse(world.api.pollReply(world.device.playerId, 0).body, nullptr, false);
+    const auto reply =
+        nlohmann::json::parse(world.api.pollReply(world.device.playerId, 0).body, nullptr, false);
     require(reply.is_object());
     std::uint64_t last = 0;
     for (const auto& n : reply["notifications"]) {

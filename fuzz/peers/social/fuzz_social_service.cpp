@@ -18,8 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> parts(6);
     size_t at = 0;
     for (char c : text) {
-        if (c == '\0' && at < 5) ++at;
-        else parts[at] += c;
+        if (c == '\0' && at < 5)
+            ++at;
+        else
+            parts[at] += c;
     }
     static social::Service service(social::AccountBook::builtIn(), nullptr, {});
     service.setPublicBase("http://127.0.0.1:1/");

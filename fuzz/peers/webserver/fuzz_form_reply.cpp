@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!form) return 0;
     webserver::Record rec;
     for (const auto& f : form->fields()) {
-        require(!f.name.empty() && platform::text::isValidUtf8(f.name) && platform::text::isValidUtf8(f.value));
+        require(!f.name.empty() && platform::text::isValidUtf8(f.name) &&
+                platform::text::isValidUtf8(f.value));
         rec.text(f.value);
     }
     const std::string xml = webserver::renderReply(webserver::Reply{"POSTSCORE", {}}.add(rec));

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto tex = platform::image::decodeImage(
             std::span(reinterpret_cast<const uint8_t*>(p.content.data()), p.content.size()), limits, &why);
         if (!tex) continue;
-        if (!tex->valid() || tex->width > webserver::kMaxUploadSide || tex->height > webserver::kMaxUploadSide)
+        if (!tex->valid() || tex->width > webserver::kMaxUploadSide ||
+            tex->height > webserver::kMaxUploadSide)
             std::abort();
         if (tex->width * tex->height <= 64 * 64) {
             const auto png = platform::image::encodePng(*tex);

@@ -52,8 +52,9 @@ TEST(PeerHttpHead, EachServersRulesDecideItsLimitsAndTargets) {
 }
 
 TEST(PeerHttpHead, ReadsTheFramingFields) {
-    const std::string bytes = "\r\n\r\nPOST http://h/p%20q?x=1 HTTP/1.0\r\nConnection: Upgrade, Keep-Alive\r\n"
-                              "Expect: 100-Continue\r\nContent-Length: 3\r\nX-A: 1\r\nx-a: 2\r\n\r\nabcGET";
+    const std::string bytes =
+        "\r\n\r\nPOST http://h/p%20q?x=1 HTTP/1.0\r\nConnection: Upgrade, Keep-Alive\r\n"
+        "Expect: 100-Continue\r\nContent-Length: 3\r\nX-A: 1\r\nx-a: 2\r\n\r\nabcGET";
     const peers::HttpHeadRead r = peers::readHttpRequestHead(bytes, kWeb);
     ASSERT_EQ(r.outcome, Outcome::Complete) << r.message;
     EXPECT_EQ(r.length, bytes.size() - 6);
@@ -65,8 +66,10 @@ TEST(PeerHttpHead, ReadsTheFramingFields) {
     EXPECT_EQ(r.head.contentLength, 3u);
     EXPECT_EQ(*r.head.field("x-a"), "1, 2");
 
-    EXPECT_FALSE(peers::readHttpRequestHead("GET / HTTP/1.1\r\nConnection: keep-alive, close\r\n\r\n", kPush).head.keepAlive);
-    EXPECT_EQ(peers::readHttpRequestHead("GET / HTTP/1.1\r\nHost: h\r\n", kPush).outcome, Outcome::Incomplete);
+    EXPECT_FALSE(peers::readHttpRequestHead("GET / HTTP/1.1\r\nConnection: keep-alive, close\r\n\r\n", kPush)
+                     .head.keepAlive);
+    EXPECT_EQ(peers::readHttpRequestHead("GET / HTTP/1.1\r\nHost: h\r\n", kPush).outcome,
+              Outcome::Incomplete);
 }
 
 } // namespace

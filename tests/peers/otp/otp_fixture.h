@@ -24,8 +24,9 @@ struct Answer {
     std::string body;
     nlohmann::json json; // discarded when the body is not JSON
     std::string member(const char* name) const {
-        return json.is_object() && json.contains(name) && json[name].is_string() ? json[name].get<std::string>()
-                                                                                 : std::string();
+        return json.is_object() && json.contains(name) && json[name].is_string()
+                   ? json[name].get<std::string>()
+                   : std::string();
     }
 };
 
@@ -92,7 +93,8 @@ protected:
         return platform::crypto::sha256Hex(options.hashPrefix + s.id + password);
     }
     Answer enquire(const Session& s, const std::string& password) const {
-        return post("/v1.7/enquiry_smart.php", {{"AppID", options.appId}, {"SessionID", s.id}, {"HashedOTP", hashed(s, password)}});
+        return post("/v1.7/enquiry_smart.php",
+                    {{"AppID", options.appId}, {"SessionID", s.id}, {"HashedOTP", hashed(s, password)}});
     }
     // The page's form, as the browser posts it; returns the password shown.
     Answer sendFromPage(const Session& s, const std::string& number) const {

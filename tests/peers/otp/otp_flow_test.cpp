@@ -46,7 +46,8 @@ TEST_F(OtpFlow, SessionLinkPageAndCheckVerifyTheSendingNumber) {
     // message still escaped in its query.
     const std::string page = server->base() + "wa/" + s.id + "?text=";
     ASSERT_EQ(s.link.rfind(page, 0), 0u) << s.link;
-    EXPECT_EQ(percentDecode(s.link.substr(page.size())), "Please verify my number. Request no. " + s.reference);
+    EXPECT_EQ(percentDecode(s.link.substr(page.size())),
+              "Please verify my number. Request no. " + s.reference);
     auto res = client().Get(("/wa/" + s.id + "?text=x").c_str());
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 200);
@@ -103,7 +104,8 @@ TEST_F(OtpFlow, ExpiredSessionsAnswer200NeverHundred) {
     EXPECT_EQ(expired.member("Result"), "200");
     EXPECT_FALSE(appSeesVerified(expired)) << expired.body;
     EXPECT_EQ(sendFromPage(s, "60123456789").status, 410);
-    EXPECT_EQ(server->send("60199999999").result, otp::SendResult::Sent) << "the last session is the younger one";
+    EXPECT_EQ(server->send("60199999999").result, otp::SendResult::Sent)
+        << "the last session is the younger one";
     EXPECT_EQ(enquire(t, other).member("Result"), "100") << "a younger session still works";
 }
 
@@ -162,8 +164,9 @@ TEST_F(OtpFlow, BadCredentialsOpenNothing) {
 
     const Session s = open();
     const std::string password = sent(s);
-    const Answer foreign = post("/v1.7/enquiry_smart.php",
-                                {{"AppID", "7-5186-0342-8817-466"}, {"SessionID", s.id}, {"HashedOTP", hashed(s, password)}});
+    const Answer foreign =
+        post("/v1.7/enquiry_smart.php",
+             {{"AppID", "7-5186-0342-8817-466"}, {"SessionID", s.id}, {"HashedOTP", hashed(s, password)}});
     EXPECT_EQ(foreign.status, 403);
     EXPECT_FALSE(appSeesVerified(foreign) || appSeesWrong(foreign)) << foreign.body;
     EXPECT_EQ(enquire(s, password).member("Result"), "100");
@@ -179,8 +182,10 @@ TEST_F(OtpFlow, MalformedRequestsAreRefusedWithoutResultTexts) {
         int status;
     };
     const Case cases[] = {
-        {"doubled field", "/v1.7/auth_smart.php", valid + "&AppID=x", "application/x-www-form-urlencoded", 400},
-        {"bad escape", "/v1.7/auth_smart.php", "AppID=%zz&SecretKey=a", "application/x-www-form-urlencoded", 400},
+        {"doubled field", "/v1.7/auth_smart.php", valid + "&AppID=x", "application/x-www-form-urlencoded",
+         400},
+        {"bad escape", "/v1.7/auth_smart.php", "AppID=%zz&SecretKey=a", "application/x-www-form-urlencoded",
+         400},
         {"control character", "/v1.7/enquiry_smart.php", "AppID=a%00&SessionID=b&HashedOTP=c",
          "application/x-www-form-urlencoded", 400},
         {"empty pair", "/v1.7/auth_smart.php", valid + "&&", "application/x-www-form-urlencoded", 400},
@@ -204,9 +209,11 @@ TEST_F(OtpFlow, MalformedRequestsAreRefusedWithoutResultTexts) {
     // A session id of any shape finds nothing.
     const Session s = open();
     const std::string password = sent(s);
-    for (const std::string& id : std::vector<std::string>{std::string(), s.id.substr(1), s.id + "0", std::string("../") + s.id}) {
-        const Answer a = post("/v1.7/enquiry_smart.php",
-                              {{"AppID", options.appId}, {"SessionID", id}, {"HashedOTP", hashed(s, password)}});
+    for (const std::string& id :
+         std::vector<std::string>{std::string(), s.id.substr(1), s.id + "0", std::string("../") + s.id}) {
+        const Answer a =
+            post("/v1.7/enquiry_smart.php",
+                 {{"AppID", options.appId}, {"SessionID", id}, {"HashedOTP", hashed(s, password)}});
         EXPECT_EQ(a.member("Result"), "200") << id;
     }
     EXPECT_EQ(enquire(s, password).member("Result"), "100");

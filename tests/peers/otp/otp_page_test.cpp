@@ -23,13 +23,15 @@ class OtpPageHttp : public OtpTest {};
 
 TEST_F(OtpPageHttp, RefusedNumbersAndUnknownSessionsShowNoMarkup) {
     const Session s = open();
-    for (const std::string& bad : std::vector<std::string>{"<img src=x onerror=alert(1)>", "12", "", "60 12 34"}) {
+    for (const std::string& bad :
+         std::vector<std::string>{"<img src=x onerror=alert(1)>", "12", "", "60 12 34"}) {
         const Answer a = sendFromPage(s, bad);
         EXPECT_EQ(a.status, 400) << bad;
         EXPECT_EQ(a.body.find("<img"), std::string::npos);
         EXPECT_EQ(a.body.find("id=\"password\""), std::string::npos);
     }
-    for (const std::string& path : std::vector<std::string>{"/wa/" + s.id.substr(2) + "%3Cb%3E", "/wa/", "/wa/" + std::string(32, 'g')}) {
+    for (const std::string& path : std::vector<std::string>{"/wa/" + s.id.substr(2) + "%3Cb%3E", "/wa/",
+                                                            "/wa/" + std::string(32, 'g')}) {
         auto res = client().Get(path.c_str());
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 404) << path;
@@ -64,8 +66,9 @@ TEST_F(OtpPageHttp, CheckConfirmsARecentVerificationOnly) {
 TEST_F(OtpPageHttp, CheckRefusesWrongSecretsAndMalformedBodies) {
     EXPECT_EQ(checkVerified("60123456789", "c-h-e-c-K").status, 403);
     EXPECT_EQ(checkVerified("60123456789", "").status, 403);
-    for (const std::string& body : std::vector<std::string>{"", "[]", "{\"secret\":1,\"msisdn\":\"1\"}", "{\"secret\":\"c-h-e-c-k\"}", "{\"secret\"",
-                                   std::string(20000, '[')}) {
+    for (const std::string& body :
+         std::vector<std::string>{"", "[]", "{\"secret\":1,\"msisdn\":\"1\"}", "{\"secret\":\"c-h-e-c-k\"}",
+                                  "{\"secret\"", std::string(20000, '[')}) {
         const Answer a = postRaw("/check/verified", body, "application/json");
         EXPECT_TRUE(a.status == 400 || a.status == 413) << body.substr(0, 40) << ": " << a.status;
         EXPECT_FALSE(a.json.value("verified", false));

@@ -16,8 +16,9 @@ namespace {
 const std::string kExe = std::string(HOOP_BINARY_DIR) + "/peers/otp/hoop-otp";
 
 TEST(OtpProgram, ServesWithItsSettingsAndStopsOnSigterm) {
-    peertest::PeerProgram program(kExe, {"--port", "0", "--app-id", "1-2345-6789-0123-456", "--secret",
-                                         "abcdefghijklmnop", "--prefix", "ABCDEFGHIJKL", "--check-secret", "cs"});
+    peertest::PeerProgram program(kExe,
+                                  {"--port", "0", "--app-id", "1-2345-6789-0123-456", "--secret",
+                                   "abcdefghijklmnop", "--prefix", "ABCDEFGHIJKL", "--check-secret", "cs"});
     ASSERT_TRUE(program.started());
     const int port = program.port();
     ASSERT_GT(port, 0);
@@ -40,7 +41,8 @@ TEST(OtpProgram, ServesWithItsSettingsAndStopsOnSigterm) {
 }
 
 TEST(OtpProgram, RefusesBadArguments) {
-    for (const std::string& args : std::vector<std::string>{"--port 70000", "--app-id", "--frobnicate 1", "--secret ''"}) {
+    for (const std::string& args :
+         std::vector<std::string>{"--port 70000", "--app-id", "--frobnicate 1", "--secret ''"}) {
         const int rc = std::system((kExe + " " + args + " >/dev/null 2>&1").c_str());
         EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2) << args;
     }

@@ -13,8 +13,8 @@ TEST(OtpUrlForm, ReadsStrictlyAndEscapesBack) {
     EXPECT_EQ(otp::findField(*form, "x"), nullptr);
     EXPECT_TRUE(otp::parseUrlForm("")->empty());
 
-    for (const char* bad : {"a", "=1", "a=1&", "&a=1", "a=1&&b=2", "a=1&a=2", "a=%4", "a=%g0", "a=%0A", "a=\x01",
-                            "a=\x7f", "%00=1"})
+    for (const char* bad : {"a", "=1", "a=1&", "&a=1", "a=1&&b=2", "a=1&a=2", "a=%4", "a=%g0", "a=%0A",
+                            "a=\x01", "a=\x7f", "%00=1"})
         EXPECT_FALSE(otp::parseUrlForm(bad)) << bad;
     std::string many;
     for (int i = 0; i <= static_cast<int>(otp::kMaxFormFields); ++i)

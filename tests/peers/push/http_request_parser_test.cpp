@@ -60,8 +60,8 @@ TEST(PushHttpParser, RefusesWhatItDoesNotRead) {
 TEST(PushUtf8, AcceptsWellFormedTextOnly) {
     for (const char* ok : {"", "plain", "caf\xc3\xa9", "\xe2\x9c\x93", "\xf0\x9f\x8f\x80", "\xef\xbf\xbf"})
         EXPECT_TRUE(platform::text::isValidUtf8(ok)) << ok;
-    for (const char* bad : {"\xff", "\xc3", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80",
-                            "\xe2\x9c"})
+    for (const char* bad :
+         {"\xff", "\xc3", "\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80", "\xe2\x9c"})
         EXPECT_FALSE(platform::text::isValidUtf8(bad)) << bad;
 }
 

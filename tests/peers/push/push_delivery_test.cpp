@@ -17,7 +17,9 @@ TEST_F(PushTest, DevicesRegisterWithTheApplicationId) {
     // A version-4 UUID.
     ASSERT_EQ(a.id.size(), 36u) << a.id;
     for (std::size_t i = 0; i < a.id.size(); ++i)
-        EXPECT_TRUE(i == 8 || i == 13 || i == 18 || i == 23 ? a.id[i] == '-' : std::string_view("0123456789abcdef").find(a.id[i]) != std::string_view::npos)
+        EXPECT_TRUE(i == 8 || i == 13 || i == 18 || i == 23
+                        ? a.id[i] == '-'
+                        : std::string_view("0123456789abcdef").find(a.id[i]) != std::string_view::npos)
             << a.id;
     EXPECT_EQ(a.id[14], '4');
     EXPECT_NE(std::string("89ab").find(a.id[19]), std::string::npos) << a.id;
@@ -34,9 +36,10 @@ TEST_F(PushTest, DevicesRegisterWithTheApplicationId) {
 
 TEST_F(PushTest, NotificationsArriveInOrderWithTheirButtonsAndData) {
     const Device d = registerDevice();
-    const nlohmann::json extra = {{"title", "Challenge"},
-                                  {"buttons", {{{"id", "accept"}, {"text", "Accept"}}, {{"id", "later"}, {"text", "Later"}}}},
-                                  {"data", {{"kind", "challenge"}, {"from", 42}}}};
+    const nlohmann::json extra = {
+        {"title", "Challenge"},
+        {"buttons", {{{"id", "accept"}, {"text", "Accept"}}, {{"id", "later"}, {"text", "Later"}}}},
+        {"data", {{"kind", "challenge"}, {"from", 42}}}};
     EXPECT_EQ(send({d.id}, "first").status, 200);
     const Response sent = send({d.id}, "second \xe2\x9c\x93", extra);
     EXPECT_EQ(sent.json.value("recipients", 0), 1) << sent.body;

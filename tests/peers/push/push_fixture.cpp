@@ -34,8 +34,10 @@ bool RawConnection::write(const std::string& bytes) {
 namespace {
 
 // Reads once, waiting at most until `deadline`; false on time-out or close.
-bool readMore(int fd, std::string& buffer, std::chrono::steady_clock::time_point deadline, bool* closed = nullptr) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+bool readMore(int fd, std::string& buffer, std::chrono::steady_clock::time_point deadline,
+              bool* closed = nullptr) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd p{fd, POLLIN, 0};
     if (fd < 0 || left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
     char buf[64 * 1024];
@@ -116,7 +118,8 @@ Device PushTest::registerDevice() {
     return {r.json.value("id", ""), r.json.value("push_token", "")};
 }
 
-Response PushTest::send(const std::vector<std::string>& ids, const std::string& body, nlohmann::json extra) const {
+Response PushTest::send(const std::vector<std::string>& ids, const std::string& body,
+                        nlohmann::json extra) const {
     extra["app_id"] = options.appId;
     extra["player_ids"] = ids;
     extra["body"] = body;

@@ -24,7 +24,8 @@ TEST(PushProgram, ServesItsAppAndStopsOnSigterm) {
 
     RawConnection c(port);
     const std::string body = R"({"app_id":"app-1"})";
-    ASSERT_TRUE(c.write("POST /api/v1/players HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
+    ASSERT_TRUE(c.write("POST /api/v1/players HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) +
+                        "\r\n\r\n" + body));
     const auto r = c.read();
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200) << r->body;
@@ -33,8 +34,8 @@ TEST(PushProgram, ServesItsAppAndStopsOnSigterm) {
 }
 
 TEST(PushProgram, RefusesBadArguments) {
-    for (const std::string& args : std::vector<std::string>{"", "--port 1", "--rest-key k --port x", "--rest-key k --bogus 1",
-                                                            "--rest-key k --app-id ''"}) {
+    for (const std::string& args : std::vector<std::string>{
+             "", "--port 1", "--rest-key k --port x", "--rest-key k --bogus 1", "--rest-key k --app-id ''"}) {
         const int rc = std::system((kExe + " " + args + " >/dev/null 2>&1").c_str());
         EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 2) << args;
     }

@@ -8,7 +8,8 @@ namespace {
 using Strings = std::vector<std::string>;
 
 std::string firstError(const Response& r) {
-    return r.json.is_object() && r.json.contains("errors") ? r.json["errors"][0].get<std::string>() : std::string();
+    return r.json.is_object() && r.json.contains("errors") ? r.json["errors"][0].get<std::string>()
+                                                           : std::string();
 }
 
 TEST_F(PushTest, UnknownPlayerIdsAreReportedAndSkipped) {
@@ -30,8 +31,10 @@ TEST_F(PushTest, UnknownPlayerIdsAreReportedAndSkipped) {
     EXPECT_EQ(ahead.status, 400);
     EXPECT_NE(firstError(ahead).find("ahead"), std::string::npos);
     EXPECT_EQ(poll(d, 1).status, 200);
-    const Response badCursor = exchange("GET /api/v1/players/" + d.id + "/notifications?after=-1 HTTP/1.1\r\n"
-                                        "Authorization: Bearer " + d.token + "\r\n\r\n");
+    const Response badCursor = exchange("GET /api/v1/players/" + d.id +
+                                        "/notifications?after=-1 HTTP/1.1\r\n"
+                                        "Authorization: Bearer " +
+                                        d.token + "\r\n\r\n");
     EXPECT_EQ(badCursor.status, 400);
 }
 
@@ -61,22 +64,29 @@ TEST_F(PushTest, BadKeysAndBodiesAreRefusedClearly) {
         {"not JSON", "body=x", key, 400, "JSON object"},
         {"no body", notification(R"("title":"x")"), key, 400, "\"body\""},
         {"empty body", notification(R"("body":"")"), key, 400, "\"body\""},
-        {"long body", notification("\"body\":\"" + std::string(4097, 'x') + "\""), key, 400, "over 4096 bytes"},
-        {"long title", notification("\"body\":\"x\",\"title\":\"" + std::string(257, 'x') + "\""), key, 400, "over 256"},
+        {"long body", notification("\"body\":\"" + std::string(4097, 'x') + "\""), key, 400,
+         "over 4096 bytes"},
+        {"long title", notification("\"body\":\"x\",\"title\":\"" + std::string(257, 'x') + "\""), key, 400,
+         "over 256"},
         {"four buttons",
-         notification(R"("body":"x","buttons":[{"id":"a","text":"a"},{"id":"b","text":"b"},{"id":"c","text":"c"},{"id":"d","text":"d"}])"),
+         notification(
+             R"("body":"x","buttons":[{"id":"a","text":"a"},{"id":"b","text":"b"},{"id":"c","text":"c"},{"id":"d","text":"d"}])"),
          key, 400, "at most 3"},
-        {"button without text", notification(R"("body":"x","buttons":[{"id":"a"}])"), key, 400, "each button"},
+        {"button without text", notification(R"("body":"x","buttons":[{"id":"a"}])"), key, 400,
+         "each button"},
         {"data not an object", notification(R"("body":"x","data":[1])"), key, 400, "\"data\""},
-        {"player ids not texts", R"({"app_id":")" + appId + R"(","player_ids":[1],"body":"x"})", key, 400, "player_ids"},
-        {"no player ids", R"({"app_id":")" + appId + R"(","player_ids":[],"body":"x"})", key, 400, "player_ids"},
+        {"player ids not texts", R"({"app_id":")" + appId + R"(","player_ids":[1],"body":"x"})", key, 400,
+         "player_ids"},
+        {"no player ids", R"({"app_id":")" + appId + R"(","player_ids":[],"body":"x"})", key, 400,
+         "player_ids"},
     };
     for (const auto& c : cases) {
         const Response r = post("/api/v1/notifications", c.body, c.auth);
         EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
         EXPECT_NE(firstError(r).find(c.says), std::string::npos) << c.what << ": " << r.body;
     }
-    const Response huge = post("/api/v1/notifications", notification("\"body\":\"" + std::string(70000, 'x') + "\""), key);
+    const Response huge =
+        post("/api/v1/notifications", notification("\"body\":\"" + std::string(70000, 'x') + "\""), key);
     EXPECT_EQ(huge.status, 413);
     EXPECT_TRUE(huge.closes());
     EXPECT_TRUE(bodies(poll(d, 0)).empty()) << "nothing was queued";
@@ -93,12 +103,17 @@ TEST_F(PushTest, MalformedHttpIsAnsweredAndTheConnectionClosed) {
         {"garbage", "GARBAGE\r\n\r\n", 400},
         {"no path", "GET http://x/ HTTP/1.1\r\n\r\n", 400},
         {"old version", "GET / HTTP/2.0\r\n\r\n", 505},
-        {"chunked", "POST /api/v1/players HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 501},
+        {"chunked",
+         "POST /api/v1/players HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 501},
         {"bad length", "POST /api/v1/players HTTP/1.1\r\nContent-Length: 1x\r\n\r\n", 400},
-        {"doubled length", "POST /api/v1/players HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\nx", 400},
+        {"doubled length", "POST /api/v1/players HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\nx",
+         400},
         {"broken header", "GET / HTTP/1.1\r\nno colon here\r\n\r\n", 400},
         {"huge head", "GET / HTTP/1.1\r\nX: " + std::string(9000, 'a') + "\r\n\r\n", 431},
-        {"control in header", "GET / HTTP/1.1\r\nX: a\x01" "b\r\n\r\n", 400},
+        {"control in header",
+         "GET / HTTP/1.1\r\nX: a\x01"
+         "b\r\n\r\n",
+         400},
     };
     for (const auto& c : cases) {
         RawConnection conn(server->port());
@@ -133,7 +148,8 @@ TEST(PushLimits, SilentAndHalfSentConnectionsAreClosedButHeldPollsStay) {
 
     RawConnection reg(server.port());
     const std::string body = "{\"app_id\":\"" + options.appId + "\"}";
-    ASSERT_TRUE(reg.write("POST /api/v1/players HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
+    ASSERT_TRUE(reg.write("POST /api/v1/players HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) +
+                          "\r\n\r\n" + body));
     const auto r = reg.read();
     ASSERT_TRUE(r);
     const Device d{r->json.value("id", ""), r->json.value("push_token", "")};

@@ -20,7 +20,8 @@ namespace {
 class SocialFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        server = std::make_unique<social::SocialServer>(social::Options{}, social::AccountBook::builtIn(), clock);
+        server =
+            std::make_unique<social::SocialServer>(social::Options{}, social::AccountBook::builtIn(), clock);
         std::string error;
         ASSERT_TRUE(server->start(&error)) << error;
         http = std::make_unique<httplib::Client>("127.0.0.1", server->port());
@@ -55,7 +56,8 @@ TEST_F(SocialFlow, TheUserPicksAnAccountOnThePageAndTheAppGetsItOnce) {
     ASSERT_TRUE(page && page->status == 200);
     EXPECT_NE(page->body.find("@alice_hoops"), std::string::npos);
     EXPECT_NE(page->body.find("name=\"account\" value=\"1001\""), std::string::npos);
-    auto chosen = http->Post("/oauth/choose", "state=" + state + "&account=1001", "application/x-www-form-urlencoded");
+    auto chosen =
+        http->Post("/oauth/choose", "state=" + state + "&account=1001", "application/x-www-form-urlencoded");
     ASSERT_TRUE(chosen && chosen->status == 200);
     EXPECT_NE(chosen->body.find("Signed in as @alice_hoops"), std::string::npos);
 
@@ -90,9 +92,9 @@ TEST_F(SocialFlow, EveryApiCallChecksTheTokenPair) {
     ASSERT_EQ(server->service().pickForNewest("alice_hoops"), social::PickOutcome::Done);
     json done = status(state);
     const std::string token = done["access_token"], secret = done["access_token_secret"];
-    for (const std::string& forged : {"Token " + token + ":" + secret + "x", "Token " + token + ":", "Token " + token,
-                                      "Bearer " + token + ":" + secret, std::string(), "Token :" + secret,
-                                      "Token 1002-" + token.substr(5) + ":" + secret})
+    for (const std::string& forged : {"Token " + token + ":" + secret + "x", "Token " + token + ":",
+                                      "Token " + token, "Bearer " + token + ":" + secret, std::string(),
+                                      "Token :" + secret, "Token 1002-" + token.substr(5) + ":" + secret})
         for (const char* path : {"/api/1.1/account/verify_credentials.json", "/api/1.1/friends/ids.json",
                                  "/api/1.1/users/show.json?user_id=1001"})
             EXPECT_EQ(apiStatus(path, forged), 401) << forged << " " << path;
@@ -116,7 +118,8 @@ TEST_F(SocialFlow, HeadlessPickCancelAndExpiry) {
     auto page = http->Get("/oauth/authorize?state=" + late);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 404);
-    auto chosen = http->Post("/oauth/choose", "state=" + late + "&account=1001", "application/x-www-form-urlencoded");
+    auto chosen =
+        http->Post("/oauth/choose", "state=" + late + "&account=1001", "application/x-www-form-urlencoded");
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->status, 404);
 }
@@ -129,7 +132,8 @@ TEST_F(SocialFlow, PicturesAreRealPngsAndBadRequestsAreRefused) {
     auto tex = platform::image::decodeImage(std::vector<uint8_t>(pic->body.begin(), pic->body.end()), &error);
     ASSERT_TRUE(tex) << error;
     EXPECT_EQ(tex->width, 96);
-    for (const char* bad : {"/pictures/9.png", "/pictures/1003.jpg", "/pictures/.png", "/pictures/../1003.png"}) {
+    for (const char* bad :
+         {"/pictures/9.png", "/pictures/1003.jpg", "/pictures/.png", "/pictures/../1003.png"}) {
         auto r = http->Get(bad);
         ASSERT_TRUE(r) << bad;
         EXPECT_EQ(r->status, 404) << bad;
@@ -141,7 +145,8 @@ TEST_F(SocialFlow, PicturesAreRealPngsAndBadRequestsAreRefused) {
     auto badEscape = http->Post("/oauth/choose", "state=%zz", "application/x-www-form-urlencoded");
     ASSERT_TRUE(badEscape);
     EXPECT_EQ(badEscape->status, 400);
-    auto unknown = http->Post("/oauth/choose", "state=" + state + "&account=1001%27", "application/x-www-form-urlencoded");
+    auto unknown = http->Post("/oauth/choose", "state=" + state + "&account=1001%27",
+                              "application/x-www-form-urlencoded");
     ASSERT_TRUE(unknown);
     EXPECT_EQ(unknown->status, 400);
     EXPECT_EQ(status(state)["status"], "waiting"); // nothing changed

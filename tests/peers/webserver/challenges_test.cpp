@@ -29,14 +29,18 @@ protected:
                           {"nGID"});
     }
     Answer answer(const std::string& b, const std::string& id, int score) {
-        return signedPost("post_challenge_end.php",
-                          {{"nGID", b}, {"SessionID", id}, {"ScoreB", std::to_string(score)}, {"RegionB", "US"}},
-                          {"nGID"});
+        return signedPost(
+            "post_challenge_end.php",
+            {{"nGID", b}, {"SessionID", id}, {"ScoreB", std::to_string(score)}, {"RegionB", "US"}}, {"nGID"});
     }
-    Answer info(const std::string& gid) { return signedPost("get_challenge_info.php", {{"GID", gid}}, {"GID"}); }
+    Answer info(const std::string& gid) {
+        return signedPost("get_challenge_info.php", {{"GID", gid}}, {"GID"});
+    }
     Answer won(const std::string& gid) { return signedPost("getofflinewin.php", {{"GID", gid}}, {"GID"}); }
-    Answer others(const std::string& gid, const std::string& region = "none", const std::string& sel = "none") {
-        return signedPost("getplayerac_test.php", {{"GID", gid}, {"Region", region}, {"SelWhat", sel}}, {"GID"});
+    Answer others(const std::string& gid, const std::string& region = "none",
+                  const std::string& sel = "none") {
+        return signedPost("getplayerac_test.php", {{"GID", gid}, {"Region", region}, {"SelWhat", sel}},
+                          {"GID"});
     }
     Answer ladder(const char* script, const std::string& gid, int score, const std::string& record,
                   const std::string& target = "") {
@@ -44,7 +48,9 @@ protected:
         if (!target.empty()) f.emplace_back("GIDTarget", target);
         return signedPost(script, f, {"GID"});
     }
-    Answer ladderDone(const std::string& gid) { return signedPost("post_ladderdone.php", {{"GID", gid}}, {"GID"}); }
+    Answer ladderDone(const std::string& gid) {
+        return signedPost("post_ladderdone.php", {{"GID", gid}}, {"GID"});
+    }
 };
 
 TEST_F(ChallengesTest, AChallengeIsAnsweredOnceByTheChallengedPlayerAndEachSideSeesItsOwnEnd) {
@@ -88,18 +94,26 @@ TEST_F(ChallengesTest, BadRecordsFieldsAndSessionsStoreNothing) {
         std::string record;
         int status;
     } cases[] = {
-        {"1_10.5_2", 400},           // no "@"
-        {"1_10.5@", 400},            // a malformed piece
+        {"1_10.5_2", 400}, // no "@"
+        {"1_10.5@", 400},  // a malformed piece
         {"1_x_2@", 400},
-        {"1_10.5_9@", 400},          // points beyond 3
+        {"1_10.5_9@", 400}, // points beyond 3
         {std::string(49 * 1024, '1'), 413},
     };
-    for (const auto& c : cases) EXPECT_EQ(open(a, b, 5, c.record).status, c.status) << c.record.substr(0, 20);
+    for (const auto& c : cases)
+        EXPECT_EQ(open(a, b, 5, c.record).status, c.status) << c.record.substr(0, 20);
     EXPECT_EQ(open(a, a, 5, "").status, 400) << "a challenge to oneself";
     EXPECT_EQ(open(a, "ffffffffffffffff", 5, "").status, 404);
     EXPECT_EQ(signedPost("post_challenge_start.php",
-                         {{"nGID", a}, {"OT_nGID", b}, {"ScoreA", "5"}, {"NameA", "a"}, {"NameB", "b"},
-                          {"InfoA", "i"}, {"InfoB", "j"}, {"RegionA", "JP"}, {"PlayProcess", ""},
+                         {{"nGID", a},
+                          {"OT_nGID", b},
+                          {"ScoreA", "5"},
+                          {"NameA", "a"},
+                          {"NameB", "b"},
+                          {"InfoA", "i"},
+                          {"InfoB", "j"},
+                          {"RegionA", "JP"},
+                          {"PlayProcess", ""},
                           {"session", std::string(32, '0')}},
                          {"nGID"})
                   .status,

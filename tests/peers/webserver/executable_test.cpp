@@ -66,7 +66,8 @@ TEST(WebServerProgram, ServesOnThePrintedPortAndStopsOnSignals) {
         ASSERT_FALSE(port.empty());
         const std::string root = "http://127.0.0.1:" + port + "/";
         const Fields f = {{"GID", "nobody"}, {"hash", appHash({"nobody"})}};
-        EXPECT_EQ(postRaw(root, std::string(kDev) + "postlogout.php", encodeForm(f)).status, 403); // no session
+        EXPECT_EQ(postRaw(root, std::string(kDev) + "postlogout.php", encodeForm(f)).status,
+                  403); // no session
         kill(c.pid, sig);
         EXPECT_EQ(waitExit(c.pid), 0) << sig;
     }
@@ -79,8 +80,9 @@ TEST(WebServerProgram, LegacyClientsFlagServesRequestsWithoutASession) {
     close(c.out);
     ASSERT_FALSE(port.empty());
     const Fields f = {{"GID", "nobody"}, {"hash", appHash({"nobody"})}};
-    EXPECT_EQ(postRaw("http://127.0.0.1:" + port + "/", std::string(kDev) + "postlogout.php", encodeForm(f)).status,
-              404); // served: an unknown player
+    EXPECT_EQ(
+        postRaw("http://127.0.0.1:" + port + "/", std::string(kDev) + "postlogout.php", encodeForm(f)).status,
+        404); // served: an unknown player
     kill(c.pid, SIGTERM);
     EXPECT_EQ(waitExit(c.pid), 0);
 }
@@ -124,7 +126,8 @@ TEST(WebServerProgram, PublishListAndRemoveWorkOnTheDatabaseAServerThenServes) {
     close(c.out);
     ASSERT_FALSE(port.empty());
     const Fields f = {{"GID", "anyone"}, {"hash", appHash({"anyone"})}};
-    const Answer a = postRaw("http://127.0.0.1:" + port + "/", std::string(kProd) + "get_notice.php", encodeForm(f));
+    const Answer a =
+        postRaw("http://127.0.0.1:" + port + "/", std::string(kProd) + "get_notice.php", encodeForm(f));
     ASSERT_TRUE(a.has("GETNOTICE_OK"));
     ASSERT_EQ(a.records.size(), 1u);
     EXPECT_EQ(a.at(0, 1), "Shoot with a high arc");

@@ -37,7 +37,8 @@ public:
 
     bool ok() const { return fd_ >= 0; }
     bool send(std::string_view bytes) {
-        return fd_ >= 0 && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+        return fd_ >= 0 &&
+               ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
     }
 
     // One reply: status and body; status 0 when the connection closed or
@@ -82,8 +83,10 @@ private:
     std::string buffer_;
 };
 
-std::string postRequest(const std::string& path, const std::string& body, const std::string& extraHeaders = {}) {
-    return "POST /" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
+std::string postRequest(const std::string& path, const std::string& body,
+                        const std::string& extraHeaders = {}) {
+    return "POST /" + path +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n" +
            extraHeaders + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
@@ -105,7 +108,8 @@ public:
         for (int i = 0; i < count; ++i)
             connections_.push_back(std::make_unique<RawConnection>(from, port, 1s));
         thread_ = std::thread([this] {
-            const std::string head = "POST /app_db/vornet/getrecord_T3.php HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+            const std::string head =
+                "POST /app_db/vornet/getrecord_T3.php HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
             for (std::size_t i = 0; !stop_; ++i) {
                 for (auto& c : connections_)
                     (void)c->send(std::string(1, i < head.size() ? head[i] : 'a'));

@@ -113,14 +113,19 @@ TEST_F(NoticesTest, SeenMarkersAreStoredForTheOwnSessionAndReturnedAtLogon) {
              {"Other_Sec", "1"}, {"Tips_Sec", "x"}, {"Tips_Sec", "-5"}, {"Tips_Sec", "1.5"}, {"Ann_Sec", ""}})
         EXPECT_EQ(seen(gid, type, sec).status, 400) << type << " " << sec;
     // The hash covers the type, not the player id.
-    const Answer wrongHash =
-        post("posttipsann.php", {{"GID", gid}, {"TYPE", "Tips_Sec"}, {"Sec", "9"}, {"hash", appHash({gid})},
-                                 {"session", sessions[gid]}});
+    const Answer wrongHash = post("posttipsann.php", {{"GID", gid},
+                                                      {"TYPE", "Tips_Sec"},
+                                                      {"Sec", "9"},
+                                                      {"hash", appHash({gid})},
+                                                      {"session", sessions[gid]}});
     EXPECT_EQ(wrongHash.status, 403);
     // Another player's session cannot move them.
     const std::string eve = registerPlayer("eve");
-    const Answer foreign = post("posttipsann.php", {{"GID", gid}, {"TYPE", "Tips_Sec"}, {"Sec", "9"},
-                                                    {"hash", appHash({"Tips_Sec"})}, {"session", sessions[eve]}});
+    const Answer foreign = post("posttipsann.php", {{"GID", gid},
+                                                    {"TYPE", "Tips_Sec"},
+                                                    {"Sec", "9"},
+                                                    {"hash", appHash({"Tips_Sec"})},
+                                                    {"session", sessions[eve]}});
     EXPECT_EQ(foreign.status, 403);
 
     const Answer a = login("alice", "secret1");
@@ -134,7 +139,8 @@ TEST_F(NoticesTest, AMessageIsKeptForEachSideUntilDelivered) {
     const std::string bob = registerPlayer("bob");
     const std::string text = "alice challenged you: 42 points! <b>&amp;</b>";
     EXPECT_TRUE(message("pushmsg2other_T3.php", bob, alice, text, "You challenged bob").has("PUSHMSG2OTHER"));
-    EXPECT_TRUE(message("pushmsg2other_T2.php", alice, bob, "bob answered", "You answered", kDev).has("PUSHMSG2OTHER"));
+    EXPECT_TRUE(message("pushmsg2other_T2.php", alice, bob, "bob answered", "You answered", kDev)
+                    .has("PUSHMSG2OTHER"));
 
     auto waiting = undelivered();
     ASSERT_EQ(waiting.size(), 4u);
@@ -166,8 +172,8 @@ TEST_F(NoticesTest, RefusedMessagesStoreNothing) {
     EXPECT_EQ(message("pushmsg2other_T3.php", bob, alice, "hi", big).status, 413);
     EXPECT_EQ(message("pushmsg2other_T3.php", bob, alice, "\xc3(", "you").status, 400);
     // In another player's name: the sender's own session is needed.
-    Fields forged = {{"msg", "hi"}, {"TargetGID", bob}, {"GIDSender", alice}, {"ForSenderMsg", "you"},
-                     {"hash", appHash({bob})}, {"session", sessions[bob]}};
+    Fields forged = {{"msg", "hi"},           {"TargetGID", bob},       {"GIDSender", alice},
+                     {"ForSenderMsg", "you"}, {"hash", appHash({bob})}, {"session", sessions[bob]}};
     EXPECT_EQ(post("pushmsg2other_T3.php", forged).status, 403);
     forged.pop_back();
     EXPECT_EQ(post("pushmsg2other_T3.php", forged).status, 403);

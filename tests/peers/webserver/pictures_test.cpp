@@ -20,18 +20,22 @@ Texture solid(int w, int h, std::uint8_t r) {
     t.width = w;
     t.height = h;
     t.rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 255);
-    for (std::size_t i = 0; i < t.rgba.size(); i += 4) t.rgba[i] = r;
+    for (std::size_t i = 0; i < t.rgba.size(); i += 4)
+        t.rgba[i] = r;
     return t;
 }
 
 std::string bytesOf(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
-std::string png(int w, int h, std::uint8_t r = 10) { return bytesOf(platform::image::encodePng(solid(w, h, r))); }
+std::string png(int w, int h, std::uint8_t r = 10) {
+    return bytesOf(platform::image::encodePng(solid(w, h, r)));
+}
 
 std::uint32_t crc32(const std::string& s, std::size_t at, std::size_t n) {
     std::uint32_t c = 0xFFFFFFFFu;
     for (std::size_t i = at; i < at + n; ++i) {
         c ^= static_cast<unsigned char>(s[i]);
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
     }
     return ~c;
 }
@@ -40,7 +44,8 @@ std::uint32_t crc32(const std::string& s, std::size_t at, std::size_t n) {
 std::string bomb(std::uint32_t w, std::uint32_t h) {
     std::string p = png(2, 2);
     auto put = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) p[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
+        for (int i = 0; i < 4; ++i)
+            p[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
     };
     put(16, w);
     put(20, h);
@@ -48,7 +53,8 @@ std::string bomb(std::uint32_t w, std::uint32_t h) {
     return p;
 }
 
-std::string multipart(const std::string& fileName, const std::string& content, const std::string& field = "file") {
+std::string multipart(const std::string& fileName, const std::string& content,
+                      const std::string& field = "file") {
     return "--XyZ\r\nContent-Disposition: form-data; name=\"" + field + "\"; filename=\"" + fileName +
            "\"\r\nContent-Type: image/png\r\n\r\n" + content + "\r\n--XyZ--\r\n";
 }
@@ -57,7 +63,8 @@ constexpr const char* kType = "multipart/form-data; boundary=XyZ";
 class PicturesTest : public WebServerTest {
 protected:
     Answer upload(const std::string& fileName, const std::string& content, const char* base = kProd) {
-        return postRaw(server->root(), std::string(base) + "uploadpic.php", multipart(fileName, content), kType);
+        return postRaw(server->root(), std::string(base) + "uploadpic.php", multipart(fileName, content),
+                       kType);
     }
     std::pair<int, std::string> fetch(const std::string& name) {
         std::string host = server->root();
@@ -100,8 +107,8 @@ TEST_F(PicturesTest, UploadsAreStoredAsPngAndServedWithTheFlagSet) {
 
 TEST_F(PicturesTest, MissingPicturesAnswerTheNotFoundPage) {
     const std::string gid = registerPlayer("nopic");
-    for (const std::string& name : {gid + ".png", std::string("..%2F..%2Fetc%2Fpasswd"), std::string("x.jpg"),
-                                   std::string("")}) {
+    for (const std::string& name :
+         {gid + ".png", std::string("..%2F..%2Fetc%2Fpasswd"), std::string("x.jpg"), std::string("")}) {
         auto [status, body] = fetch(name);
         EXPECT_EQ(status, 404) << name;
         EXPECT_NE(body.find("404 Not Found"), std::string::npos) << name;
@@ -157,9 +164,9 @@ TEST_F(PicturesTest, OversizedBodiesAreRefusedFromTheHead) {
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         std::string line;
         if (::connect(fd, reinterpret_cast<sockaddr*>(&dst), sizeof dst) == 0) {
-            const std::string head = "POST /app_db/vornet/uploadpic.php HTTP/1.1\r\nHost: x\r\nContent-Type: " +
-                                     std::string(kType) + "\r\nContent-Length: " + std::to_string(contentLength) +
-                                     "\r\n\r\n";
+            const std::string head =
+                "POST /app_db/vornet/uploadpic.php HTTP/1.1\r\nHost: x\r\nContent-Type: " +
+                std::string(kType) + "\r\nContent-Length: " + std::to_string(contentLength) + "\r\n\r\n";
             char buf[256] = {};
             if (::send(fd, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size())) {
                 const ssize_t n = ::recv(fd, buf, sizeof buf - 1, 0);
@@ -174,7 +181,8 @@ TEST_F(PicturesTest, OversizedBodiesAreRefusedFromTheHead) {
     EXPECT_EQ(fetch(gid + ".png").first, 404);
 
     // The other scripts keep their small form cap, and take no multipart body.
-    EXPECT_EQ(postRaw(server->root(), std::string(kProd) + "postscore_T3.php", multipart("a.png", "x"), kType).status,
+    EXPECT_EQ(postRaw(server->root(), std::string(kProd) + "postscore_T3.php", multipart("a.png", "x"), kType)
+                  .status,
               415);
 }
 
@@ -198,7 +206,8 @@ TEST(Multipart, ReadsPartsAndRefusesBrokenFraming) {
         EXPECT_FALSE(parseMultipart("multipart/form-data; boundary=b", bad)) << bad;
     EXPECT_FALSE(parseMultipart("text/plain; boundary=b", two));
     std::string many;
-    for (int i = 0; i < 9; ++i) many += "--b\r\nContent-Disposition: form-data; name=\"f\"\r\n\r\nv\r\n";
+    for (int i = 0; i < 9; ++i)
+        many += "--b\r\nContent-Disposition: form-data; name=\"f\"\r\n\r\nv\r\n";
     EXPECT_FALSE(parseMultipart("multipart/form-data; boundary=b", many + "--b--"));
 }
 

@@ -25,16 +25,17 @@ protected:
         return *store_;
     }
     Answer rank(const std::string& gid, const std::string& region, const std::string& type = "AC_High",
-                const std::string& selWhat = "none", const std::string& qty = "20", const char* base = kProd) {
+                const std::string& selWhat = "none", const std::string& qty = "20",
+                const char* base = kProd) {
         // "SelWhat" comes after the hash, as the app sends it.
         return post("getrank_T3.php",
-                          {{"GID", gid},
-                           {"Region", region},
-                           {"SelType", type},
-                           {"SelTypeTime", type + "Time"},
-                           {"ShowQty", qty},
-                           {"hash", appHash({gid})},
-                           {"SelWhat", selWhat}},
+                    {{"GID", gid},
+                     {"Region", region},
+                     {"SelType", type},
+                     {"SelTypeTime", type + "Time"},
+                     {"ShowQty", qty},
+                     {"hash", appHash({gid})},
+                     {"SelWhat", selWhat}},
                     base);
     }
     Answer ownRank(const std::string& script, const std::string& gid, int value, Fields extra = {},
@@ -97,9 +98,9 @@ TEST_F(RankingsTest, WorldListIsBestFirstWithTiesByTimeAndOwnRanksMatchIt) {
 }
 
 TEST_F(RankingsTest, CountryListAndRankCoverOnlyThatCountry) {
-    const std::string a = registerPlayer("alice");                     // JP
-    const std::string b = registerPlayer("bob", "secret1", "France");  // FR
-    const std::string c = registerPlayer("carol");                     // JP
+    const std::string a = registerPlayer("alice");                    // JP
+    const std::string b = registerPlayer("bob", "secret1", "France"); // FR
+    const std::string c = registerPlayer("carol");                    // JP
     postScore(a, "AC", 10, 10);
     postScore(b, "AC", 90, 90);
     postScore(c, "AC", 20, 20);
@@ -131,8 +132,8 @@ TEST_F(RankingsTest, FriendsListKeepsTheListedSocialIds) {
     // Ids that are not digits are skipped; "TT:0" matches nobody.
     EXPECT_EQ(names(rank(a, "TTSel", "AC_High", base64("TT:1001' OR 1=1 --,x,1002"))), (Names{"bob"}));
     EXPECT_TRUE(rank(a, "TTSel", "AC_High", base64("TT:0")).records.empty());
-    EXPECT_EQ(ownRank("get_player_rank_friends.php", a, 10, {{"SocialData", base64("TT:1001,1002")}}).num(0, 0),
-              2);
+    EXPECT_EQ(
+        ownRank("get_player_rank_friends.php", a, 10, {{"SocialData", base64("TT:1001,1002")}}).num(0, 0), 2);
 
     // Not a filter, or one of the other network: refused.
     for (const std::string& bad : {std::string("none"), base64("1001"), base64("FB:1001"), std::string("!!")})
@@ -195,11 +196,12 @@ TEST_F(RankingsTest, BadFieldsAreRefusedAndChangeNothing) {
         EXPECT_EQ(rank(a, "none", "AC_High", "none", qty).status, 400) << qty;
     EXPECT_EQ(rank(a, "none", "AC_High", "none", "-5").records.size(), 0u);
     for (const char* v : {"x", "", "1e3"})
-        EXPECT_EQ(signedPost("get_player_rank_T2.php",
-                             {{"GID", a}, {"SelType", "AC_High"}, {"TypeValue", v}, {"SelTypeTime", "AC_HighTime"}},
-                             {"GID"})
-                      .status,
-                  400);
+        EXPECT_EQ(
+            signedPost("get_player_rank_T2.php",
+                       {{"GID", a}, {"SelType", "AC_High"}, {"TypeValue", v}, {"SelTypeTime", "AC_HighTime"}},
+                       {"GID"})
+                .status,
+            400);
     EXPECT_EQ(ownRank("get_player_rank_T2.php", a, 10, {}, "XX_High").status, 400);
     EXPECT_EQ(ownRank("get_player_rank_country.php", a, 10, {{"Region", shortSql}}).num(0, 0), 1);
     EXPECT_EQ(ownRank("get_player_rank_friends.php", a, 10, {{"SocialData", sql}}).status, 400);

@@ -29,7 +29,8 @@ protected:
         const std::vector<std::pair<std::string, std::string>> achievement = {
             {"Name", "x"}, {"Region", "JP"}, {"Type0", "1"}, {"Type1", "0"}, {"Pass", "1"}};
         return {
-            {"updaterecord_T2.php", "UPDATERECORD",
+            {"updaterecord_T2.php",
+             "UPDATERECORD",
              gidOnly({{"username", "eve"},
                       {"password", "stolen1"},
                       {"email", "m@x.io"},
@@ -38,24 +39,36 @@ protected:
                       {"birthday", "01/01/90"},
                       {"imagepicked", "0"}}),
              {"country", "gender"}},
-            {"postscore_T3.php", "POSTSCORE",
+            {"postscore_T3.php",
+             "POSTSCORE",
              [](const std::string& gid) {
-                 return Fields{{"username", "x"}, {"GID", gid}, {"Type", "AC"}, {"last", "999"}, {"high", "999"}};
+                 return Fields{
+                     {"username", "x"}, {"GID", gid}, {"Type", "AC"}, {"last", "999"}, {"high", "999"}};
              },
              {"GID"}},
-            {"postbestac_T2.php", "POSTBESTAC",
-             [](const std::string& gid) { return Fields{{"username", "x"}, {"GID", gid}, {"BestAC", "3,1@3,2@"}}; },
+            {"postbestac_T2.php",
+             "POSTBESTAC",
+             [](const std::string& gid) {
+                 return Fields{{"username", "x"}, {"GID", gid}, {"BestAC", "3,1@3,2@"}};
+             },
              {"GID"}},
-            {"posttraining.php", "POSTTRAINING",
-             [](const std::string& gid) { return Fields{{"Training", "1_1_1_1_1_1_1_1_1_1_"}, {"GID", gid}}; },
+            {"posttraining.php",
+             "POSTTRAINING",
+             [](const std::string& gid) {
+                 return Fields{{"Training", "1_1_1_1_1_1_1_1_1_1_"}, {"GID", gid}};
+             },
              {"Training", "GID"}},
             {"gettraining.php", "GETTRAINING_OK", gidOnly({}), {"GID"}},
             {"postachieve.php", "POSTACHIEVE", gidOnly(achievement), {"GID"}},
             {"postachieve_update.php", "POSTACHIEVE_UPDATE", gidOnly(achievement), {"GID"}},
-            {"postospid_T2.php", "POSTOSPID",
-             [](const std::string& gid) { return Fields{{"username", "x"}, {"GID", gid}, {"OSPID", "attacker"}}; },
+            {"postospid_T2.php",
+             "POSTOSPID",
+             [](const std::string& gid) {
+                 return Fields{{"username", "x"}, {"GID", gid}, {"OSPID", "attacker"}};
+             },
              {"GID"}},
-            {"postupdatetime_T5.php", "POSTUPDATETIME",
+            {"postupdatetime_T5.php",
+             "POSTUPDATETIME",
              gidOnly({{"ACH_Data", "9_9@"},
                       {"nSpecType0", "0"},
                       {"nSpecType1", ""},
@@ -128,8 +141,10 @@ TEST_F(SessionsTest, AnAttackerWithTheIdAndTheKeyChangesAndReadsNothing) {
     const std::string empty;
 
     for (const auto& req : ownRequests()) {
-        for (const std::string* token : {static_cast<const std::string*>(nullptr), &empty, &guessed, &malloryToken}) {
-            const std::string what = std::string(req.script) + " with " + (token ? "\"" + *token + "\"" : "no token");
+        for (const std::string* token :
+             {static_cast<const std::string*>(nullptr), &empty, &guessed, &malloryToken}) {
+            const std::string what =
+                std::string(req.script) + " with " + (token ? "\"" + *token + "\"" : "no token");
             expectRefused(postWithToken(req.script, req.fields(gid), req.hashOf, token), what);
         }
     }

@@ -31,14 +31,15 @@ protected:
     // it from `number`, check the right password.
     void verify(const std::string& number) {
         httplib::Client c("127.0.0.1", otpServer->port());
-        auto opened = c.Post("/v1.7/auth_smart.php",
-                             "AppID=" + otpOptions.appId + "&SecretKey=" + otpOptions.secretKey,
-                             "application/x-www-form-urlencoded");
+        auto opened =
+            c.Post("/v1.7/auth_smart.php", "AppID=" + otpOptions.appId + "&SecretKey=" + otpOptions.secretKey,
+                   "application/x-www-form-urlencoded");
         ASSERT_TRUE(opened);
         const auto session = nlohmann::json::parse(opened->body)["SessionID"].get<std::string>();
         const auto sent = otpServer->send(number);
         ASSERT_EQ(sent.result, otp::SendResult::Sent);
-        const std::string hashed = platform::crypto::sha256Hex(otpOptions.hashPrefix + session + sent.password);
+        const std::string hashed =
+            platform::crypto::sha256Hex(otpOptions.hashPrefix + session + sent.password);
         auto checked = c.Post("/v1.7/enquiry_smart.php",
                               "AppID=" + otpOptions.appId + "&SessionID=" + session + "&HashedOTP=" + hashed,
                               "application/x-www-form-urlencoded");

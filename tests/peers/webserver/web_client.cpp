@@ -12,15 +12,15 @@ namespace webtest {
 
 const std::vector<std::string>& allMarkers() {
     static const std::vector<std::string> markers = {
-        "GETRECORD_OK", "GETRECORD_EMPTY", "GETRECORD_ERR",  "CREATERECORD", "UPDATERECORD",
-        "LOGOUT",       "POSTOSPID",       "POSTUPDATETIME", "POSTSCORE",    "POSTBESTAC",
-        "POSTTRAINING", "GETTRAINING_OK",  "POSTACHIEVE",    "GETACHIEVE_OK",
-        "GETRANK_OK",   "GETPLAYERRANK_OK", "GETRANKLD_OK",
+        "GETRECORD_OK",     "GETRECORD_EMPTY", "GETRECORD_ERR",  "CREATERECORD",  "UPDATERECORD",
+        "LOGOUT",           "POSTOSPID",       "POSTUPDATETIME", "POSTSCORE",     "POSTBESTAC",
+        "POSTTRAINING",     "GETTRAINING_OK",  "POSTACHIEVE",    "GETACHIEVE_OK", "GETRANK_OK",
+        "GETPLAYERRANK_OK", "GETRANKLD_OK",
 
-        "GETNOTICE_OK", "GETANN_OK",       "POSTTIPSANN",    "PUSHMSG2OTHER",
+        "GETNOTICE_OK",     "GETANN_OK",       "POSTTIPSANN",    "PUSHMSG2OTHER",
 
-        "POSTCHALLSTART", "POSTCHALLEND", "GETCINFO_OK", "OFFLINEWIN", "GETOTHER_OK", "POSTLDAC", "POSTLDSB",
-        "POSTLDACCHALL", "POSTLDSBCHALL", "POSTLDDONE"};
+        "POSTCHALLSTART",   "POSTCHALLEND",    "GETCINFO_OK",    "OFFLINEWIN",    "GETOTHER_OK",
+        "POSTLDAC",         "POSTLDSB",        "POSTLDACCHALL",  "POSTLDSBCHALL", "POSTLDDONE"};
     return markers;
 }
 
@@ -112,7 +112,8 @@ Answer WebServerTest::signedPost(const std::string& script, Fields fields,
         if (n == "GID" || n == "nGID") gid = v;
         if (n == "session") ownToken = true;
     }
-    if (auto it = sessions.find(gid); !ownToken && it != sessions.end()) fields.emplace_back("session", it->second);
+    if (auto it = sessions.find(gid); !ownToken && it != sessions.end())
+        fields.emplace_back("session", it->second);
     Answer a = post(script, fields, base);
     // Keep the token a registration or logon hands out, as the app does.
     if (script == "createrecord_T3.php" && a.records.size() == 1 && a.records[0].size() > 3)

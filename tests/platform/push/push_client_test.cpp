@@ -101,14 +101,14 @@ protected:
 
     // Sends `body` to `playerId` with the REST call; the number of recipients.
     int send(const std::string& playerId, const std::string& body) {
-        const std::string json = nlohmann::json{{"app_id", "5e1f0b7a-3c2d-4e8f-9a61-2b7c4d9e0f13"},
-                                                {"player_ids", {playerId}},
-                                                {"body", body}}
-                                     .dump();
-        const std::string reply =
-            rawExchange(server->port(), "POST /api/v1/notifications HTTP/1.1\r\nHost: x\r\nAuthorization: Key k\r\n"
-                                        "Content-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                                            std::to_string(json.size()) + "\r\n\r\n" + json);
+        const std::string json = nlohmann::json{
+            {"app_id", "5e1f0b7a-3c2d-4e8f-9a61-2b7c4d9e0f13"},
+            {"player_ids", {playerId}},
+            {"body", body}}.dump();
+        const std::string reply = rawExchange(
+            server->port(), "POST /api/v1/notifications HTTP/1.1\r\nHost: x\r\nAuthorization: Key k\r\n"
+                            "Content-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                                std::to_string(json.size()) + "\r\n\r\n" + json);
         auto j = nlohmann::json::parse(reply.substr(reply.find("\r\n\r\n") + 4), nullptr, false);
         return j.is_object() && j.contains("recipients") ? j["recipients"].get<int>() : -1;
     }
@@ -207,7 +207,8 @@ TEST(PushClientCut, AReplyCutMidwayIsPolledAgainAndHandedOverOnce) {
             std::string reply;
             if (req.rfind("POST /api/v1/players", 0) == 0) {
                 const std::string body = R"({"success":true,"id":"dev-1","push_token":"tok"})";
-                reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+                reply =
+                    "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
             } else {
                 size_t n;
                 {
@@ -216,7 +217,8 @@ TEST(PushClientCut, AReplyCutMidwayIsPolledAgainAndHandedOverOnce) {
                     n = polls.size();
                 }
                 const std::string& body = n <= 2 ? batch : empty;
-                reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+                reply =
+                    "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
                 if (n == 1) reply.resize(reply.size() - body.size() / 2); // cut in the middle of the body
             }
             ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);

@@ -9,9 +9,10 @@ TEST(PushWire, RegistrationNeedsSuccessAndBothIds) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->playerId, "p-1");
     EXPECT_EQ(r->pushToken, "abc");
-    for (const char* bad : {R"({"success":false,"id":"p","push_token":"t"})", R"({"success":true,"id":"","push_token":"t"})",
-                            R"({"success":true,"id":"p"})", R"({"success":"true","id":"p","push_token":"t"})", "[1]",
-                            "not json", R"({"success":true,"id":5,"push_token":"t"})"})
+    for (const char* bad :
+         {R"({"success":false,"id":"p","push_token":"t"})", R"({"success":true,"id":"","push_token":"t"})",
+          R"({"success":true,"id":"p"})", R"({"success":"true","id":"p","push_token":"t"})", "[1]",
+          "not json", R"({"success":true,"id":5,"push_token":"t"})"})
         EXPECT_FALSE(parseRegistration(bad)) << bad;
 }
 
@@ -35,8 +36,8 @@ TEST(PushWire, BatchKeepsOnlyNewEntriesInOrder) {
 }
 
 TEST(PushWire, BatchRefusesAMissingOrBackwardCursor) {
-    for (const char* bad : {R"({"notifications":[]})", R"({"cursor":-1})", R"({"cursor":3})", R"({"cursor":"9"})",
-                            "", R"({"notifications":[{"seq":5,"body":"cut)"})
+    for (const char* bad : {R"({"notifications":[]})", R"({"cursor":-1})", R"({"cursor":3})",
+                            R"({"cursor":"9"})", "", R"({"notifications":[{"seq":5,"body":"cut)"})
         EXPECT_FALSE(parseBatch(bad, 4)) << bad;
     auto empty = parseBatch(R"({"cursor":4})", 4);
     ASSERT_TRUE(empty);
