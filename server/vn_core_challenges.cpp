@@ -4,7 +4,9 @@
 #include "app/achievements/achievement_screens.h"
 #include "platform/crypto/base64.h"
 #include "server/challenge_requests.h"
+
 #include "server/challenge_rows.h"
+#include "server/picture_transfers.h"
 #include "server/qel_fb_work.h"
 #include "server/qel_tt_work.h"
 #include "server/server_calls.h"
@@ -156,6 +158,9 @@ engine::Routine ChallengeRequests::Get_OtherPlayerAC(std::string strRegion) {
         auto p = server::OpponentRow(r);
         addPerson(c, p, c.server().Cal_Other_LastOnlineTime(static_cast<int>(p.lastSeen)));
     }
+    // Each opponent's picture: the opponent-row rule.
+    for (std::size_t i = 0; i < c.g_lis_DatPerson_World.size(); ++i)
+        c.pictures().ApplyOpponentRowRule(c.g_lis_DatPerson_World, i);
 }
 
 engine::Routine ChallengeRequests::Get_Challenge_Info() {
@@ -170,6 +175,9 @@ engine::Routine ChallengeRequests::Get_Challenge_Info() {
         auto p = server::ChallengeRow(r);
         addPerson(c, p, c.server().serverTime2Local_Hours(p.lastSeen));
     }
+    // The own challenges' rows take the ranking-row rule.
+    for (std::size_t i = 0; i < c.g_lis_DatPerson_World.size(); ++i)
+        c.pictures().ApplyRankingRowRule(c.g_lis_DatPerson_World, i);
 }
 
 engine::Routine ChallengeRequests::Post_LDAC_AC() { return LadderEntry(true); }
