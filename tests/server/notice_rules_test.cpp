@@ -81,6 +81,7 @@ TEST(NoticeRules, AnUnreadableRecordMakesTheWholeReplyUnused) {
              {{"300", "a"}, {"", "b"}},    // empty time
              {{"99999999999", "a"}},       // beyond 32 bits
              {{"300"}},                    // no text
+             {{"300", "a"}, {"-5", "b"}},  // before 2016
          }) {
         std::string problem;
         EXPECT_FALSE(server::readNoticeReply(doc(records), 0, MarkerRule::Largest, &problem))
@@ -88,6 +89,17 @@ TEST(NoticeRules, AnUnreadableRecordMakesTheWholeReplyUnused) {
         EXPECT_FALSE(problem.empty());
     }
     EXPECT_FALSE(server::readNoticeReply("GETNOTICE_OK <GResult><Pxy0>1", 0, MarkerRule::Largest));
+}
+
+// A negative seen marker (from a damaged logon reply) reads as 0: an item at
+// time 0 is not new, and every new item moves the marker on.
+TEST(NoticeRules, ANegativeMarkerReadsAsZero) {
+    for (auto rule : {MarkerRule::Largest, MarkerRule::LastNewer}) {
+        const auto got = server::readNoticeReply(doc({{"300", "a"}, {"0", "b"}}), -570425344, rule);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->newCount, 1);
+        EXPECT_EQ(got->marker, 300);
+    }
 }
 
 } // namespace
