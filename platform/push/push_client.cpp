@@ -304,7 +304,7 @@ void PushClient::endInit() {
 }
 
 void PushClient::startWorkerIfReady() {
-    if (worker_ || !initEnded_ || (consentRequired_ && !consentGiven_)) return;
+    if (worker_ || workerWanted_ || !initEnded_ || (consentRequired_ && !consentGiven_)) return;
     if (settings_.base.empty()) {
         log(LogLevel::Warn, "push client has no service address; no ids will come");
         return;
@@ -316,6 +316,14 @@ void PushClient::startWorkerIfReady() {
         for (auto& o : permissionObservers_)
             o({before, permission_});
     });
+    // The helper thread starts at the next poll (the start of a frame), so a
+    // start-up that runs no frame neither loads libcurl nor waits for the
+    // registration.
+    workerWanted_ = true;
+}
+
+void PushClient::launchWorker() {
+    workerWanted_ = false;
     worker_ = std::make_unique<Worker>();
     worker_->settings = settings_;
     worker_->appId = appId_;
@@ -405,6 +413,7 @@ void PushClient::poll() {
     answers_.clear();
     for (auto& a : due)
         a();
+    if (workerWanted_) launchWorker();
     if (!worker_) return;
 
     std::vector<std::string> lines;

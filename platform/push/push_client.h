@@ -150,10 +150,12 @@ public:
 private:
     void log(LogLevel level, const std::string& line);
     void startWorkerIfReady();
+    void launchWorker();
 
     struct Worker;
     ClientSettings settings_;
     std::unique_ptr<Worker> worker_;
+    bool workerWanted_ = false; // the helper thread starts at the next poll
     std::function<void(std::string_view)> sink_;
     LogLevel logLevel_ = LogLevel::Warn;
     bool consentRequired_ = false;

@@ -174,7 +174,7 @@ TEST_F(NoticesApp, TheListShowsTheTypeOpenedByTheRebuildRuleAndSendsTheSeenMarke
     EXPECT_EQ(titles[0], "d0 : tip0") << "equal sizes keep the rows of the type shown before";
 
     // Each opening told the server what was seen.
-    for (int i = 0; i < 50 && server.posted("posttipsann.php").size() < 5; ++i) {
+    for (int i = 0; i < 500 && server.posted("posttipsann.php").size() < 5; ++i) {
         t.eng().waitForIo(0.02);
         t.frames(1);
     }
