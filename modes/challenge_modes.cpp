@@ -327,19 +327,19 @@ void OfflineChallengeMode::timeUpWait() {
 
 void OfflineChallengeMode::results() {
     if (sp_.core_->g_n_GameMode == 300)
-        ladderResults();
+        ladderResults("Post_LDAC_AC_ChallengeTo");
     else
         answerResults();
 }
 
-void OfflineChallengeMode::ladderResults() {
+void OfflineChallengeMode::ladderResults(const char* post) {
     auto& c = *sp_.core_;
     const int score = c.g_n_Score_Cur, opponent = c.challenges().opponentScore();
     c.g_str_Menu_Cur = "3.20.2.0.0";
     sp_.voice(8);
     sp_.pgChallRes_tex_result->text = "Fail";
     if (opponent < score) {
-        c.SData_addChild(false, "Post_LDAC_AC_ChallengeTo", 0, 0, 0, "", "", "");
+        c.SData_addChild(false, post, 0, 0, 0, "", "", "");
         sp_.pgChallRes_tex_result->text = "Win";
         sp_.engine().log().line("win ........");
     }
@@ -538,23 +538,7 @@ void LadderSingleBallChallengeMode::timeUpWait() {
 }
 
 void LadderSingleBallChallengeMode::results() {
-    auto& c = *sp_.core_;
-    const int score = c.g_n_Score_Cur, opponent = c.challenges().opponentScore();
-    c.g_str_Menu_Cur = "3.20.2.0.0";
-    sp_.voice(8);
-    sp_.pgChallRes_tex_result->text = "Fail";
-    if (opponent < score) {
-        c.SData_addChild(false, "Post_LDSB_ChallengeTo", 0, 0, 0, "", "", "");
-        sp_.pgChallRes_tex_result->text = "Win";
-        sp_.engine().log().line("win ........");
-    }
-    show(sp_.pgChallRes_tex_result, true);
-    c.g_nCountDownStage = play_step::kResultsReturn;
-    c.g_f_TimeEndCount = 0;
-    sp_.pgChallRes_tex_scoreA->text = ThreeDigits(score);
-    sp_.pgChallRes_tex_scoreB->text = ThreeDigits(opponent);
-    hide({sp_.pgChallRes_img_medal, sp_.pgChallRes_tex_ach, sp_.pgChallRes_tex_medal,
-          sp_.pgChallRes_btn_reChall, sp_.pgChallRes_btn_FB, sp_.pgChallRes_btn_TT, sp_.pgChallRes_btn_Ach});
+    sp_.offlineChallenge_.ladderResults("Post_LDSB_ChallengeTo");
 }
 
 void LadderSingleBallChallengeMode::resultsReturn() { sp_.offlineChallenge_.resultsReturn(); }

@@ -37,10 +37,12 @@ public:
     void timeUpWait() override;
     void results() override;
     void resultsReturn() override;
+    // The results of a ladder challenge (300, 500): "Win" queues `post`, the
+    // ladder's challenge result; a level or lower score is "Fail".
+    void ladderResults(const char* post);
 
 private:
     void answerResults();
-    void ladderResults();
 };
 
 class LadderSingleBallChallengeMode final : public PlayMode {

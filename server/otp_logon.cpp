@@ -206,28 +206,10 @@ void OtpLogon::sFactr_record_existing(const std::string& sMsgServer) {
     for (const auto& r :
          records(c, kLogRegScript, sMsgServer, {3, 4, 5, 6, 7, 8, 9, 13, 14, 16, 17, 19, 20})) {
         // 1, 2. The account record as the logon stores it; no presence check.
-        const int64_t now = *r.integer64(9);
-        if (*r.integer(16) == 1) c.g_n_ShowHardwareNeed = 0;
-        c.g_str_GID = r.text(0);
-        c.g_str_Email = r.text(1);
-        c.g_str_Region = r.text(2);
-        c.g_n_Score_Last = *r.integer(3);
-        c.g_n_Score_Highest = *r.integer(4);
-        c.g_n_Score_Last_A = *r.integer(5);
-        c.g_n_Score_Highest_A = *r.integer(6);
-        c.g_n_WorldRank = *r.integer(7);
-        c.g_n_ImagePicker_SelectDone = *r.integer(8);
-        c.g_str_Birthday = r.text(12);
-        c.g_n_Tips_Sec = *r.integer(13);
-        c.g_n_Ann_Sec = *r.integer(14);
-        c.g_n_Score_Challenge_Last = *r.integer(19);
-        c.g_n_Score_Challenge_Highest = *r.integer(20);
-        c.g_str_Country = r.text(21);
-        c.g_str_Gender = r.text(22);
+        c.server().TakeAccountRecord(r);
         c.g_str_Username = r.text(23);
         c.server().sessionToken = r.text(24);
         // 3.
-        c.g_l_Time2ServerDelta = c.server().LocalSecondsSinceYear1() - now;
         c.g_str_Menu_Cur = "3";
         c.Game_Save();
         // 4.

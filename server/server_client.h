@@ -24,6 +24,9 @@ struct Field;
 } // namespace platform::http
 
 class vn_core;
+namespace server {
+class ReplyRecord;
+}
 
 class ServerClient {
 public:
@@ -107,6 +110,9 @@ public:
     // True while a logout of the player is queued or on its way: a heartbeat
     // sent then could reach the server after the logout.
     bool LogoutUnderway(const std::string& gid) const;
+    // The account record of a logon (by name and password, or by a verified
+    // number): the values the app keeps, and the server clock's offset.
+    void TakeAccountRecord(const server::ReplyRecord& r);
 
     // The session token of the logon or registration (memory only, never saved;
     // cleared at logout). Every request for the player's own account carries it.

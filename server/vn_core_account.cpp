@@ -78,6 +78,28 @@ void accountStatusReply(vn_core& c, const std::string& script, const std::string
 }
 } // namespace
 
+void ServerClient::TakeAccountRecord(const server::ReplyRecord& r) {
+    const int64_t now = *r.integer64(9);
+    if (*r.integer(16) == 1) core_.g_n_ShowHardwareNeed = 0;
+    core_.g_str_GID = r.text(0);
+    core_.g_str_Email = r.text(1);
+    core_.g_str_Region = r.text(2);
+    core_.g_n_Score_Last = *r.integer(3);
+    core_.g_n_Score_Highest = *r.integer(4);
+    core_.g_n_Score_Last_A = *r.integer(5);
+    core_.g_n_Score_Highest_A = *r.integer(6);
+    core_.g_n_WorldRank = *r.integer(7);
+    core_.g_n_ImagePicker_SelectDone = *r.integer(8);
+    core_.g_l_Time2ServerDelta = LocalSecondsSinceYear1() - now;
+    core_.g_str_Birthday = r.text(12);
+    core_.g_n_Tips_Sec = *r.integer(13);
+    core_.g_n_Ann_Sec = *r.integer(14);
+    core_.g_n_Score_Challenge_Last = *r.integer(19);
+    core_.g_n_Score_Challenge_Highest = *r.integer(20);
+    core_.g_str_Country = r.text(21);
+    core_.g_str_Gender = r.text(22);
+}
+
 engine::Routine ServerClient::Post_Login() {
     const std::string script = "getrecord_T3.php";
     const std::string user = Convert_String2base64(core_.g_str_Username);
@@ -91,25 +113,8 @@ engine::Routine ServerClient::Post_Login() {
                 setText(core_, "logpage_tex_msg", kInUse);
                 continue;
             }
-            if (*r.integer(16) == 1) core_.g_n_ShowHardwareNeed = 0;
-            core_.g_str_GID = r.text(0);
+            TakeAccountRecord(r);
             sessionToken = r.text(23);
-            core_.g_str_Email = r.text(1);
-            core_.g_str_Region = r.text(2);
-            core_.g_n_Score_Last = *r.integer(3);
-            core_.g_n_Score_Highest = *r.integer(4);
-            core_.g_n_Score_Last_A = *r.integer(5);
-            core_.g_n_Score_Highest_A = *r.integer(6);
-            core_.g_n_WorldRank = *r.integer(7);
-            core_.g_n_ImagePicker_SelectDone = *r.integer(8);
-            core_.g_l_Time2ServerDelta = LocalSecondsSinceYear1() - now;
-            core_.g_str_Birthday = r.text(12);
-            core_.g_n_Tips_Sec = *r.integer(13);
-            core_.g_n_Ann_Sec = *r.integer(14);
-            core_.g_n_Score_Challenge_Last = *r.integer(19);
-            core_.g_n_Score_Challenge_Highest = *r.integer(20);
-            core_.g_str_Country = r.text(21);
-            core_.g_str_Gender = r.text(22);
 
             // The main menu's name and world-ranking line, from the rank the
             // record carries (the games show the same rank); the own-rank
