@@ -148,26 +148,31 @@ void ChallengeToMode::play() {
     sp_.sound(16);
 }
 
+bool ChallengeToMode::scoreBasket(vn_mode_singleplayer& sp, std::string& record) {
+    auto& c = *sp.core_;
+    auto& ble = *sp.ble_;
+    if (!ble.g_b_Shot2_Hit) return false;
+    const float T = sp.g_fTime_Arcade, t = c.g_f_Time;
+    sp.sound(8);
+    c.g_fTimeAvoid = 0;
+    clearBaskets(ble);
+    const int p = ArcadeShotPoints(t, T);
+    c.g_n_Score_Cur += p;
+    std::string entry;
+    AppendShotEntry(entry, c.g_n_ArcadeStage, t, p);
+    record += entry;
+    sp.engine().log().line(entry);
+    sp.PlayVoice_Score(c.g_n_Score_Cur, T - t);
+    return true;
+}
+
 void ChallengeToMode::shots() {
     auto& c = *sp_.core_;
     auto& ble = *sp_.ble_;
-    const float T = sp_.g_fTime_Arcade, t = c.g_f_Time;
     c.g_fTimeAvoid += sp_.frameStep();
     if (c.g_fTimeAvoid <= kBasketGap) clearBaskets(ble);
     sp_.keepShootingVoice();
-    if (ble.g_b_Shot2_Hit) {
-        sp_.sound(8);
-        c.g_fTimeAvoid = 0;
-        clearBaskets(ble);
-        const int p = ArcadeShotPoints(t, T);
-        c.g_n_Score_Cur += p;
-        std::string entry;
-        AppendShotEntry(entry, c.g_n_ArcadeStage, t, p);
-        c.g_str_BestACProcess += entry;
-        sp_.engine().log().line(entry);
-        sp_.PlayVoice_Score(c.g_n_Score_Cur, T - t);
-        sp_.afterBasket();
-    }
+    if (scoreBasket(sp_, c.g_str_BestACProcess)) sp_.afterBasket();
     clearRimHits(ble);
 }
 
@@ -279,24 +284,13 @@ void OfflineChallengeMode::play() {
 void OfflineChallengeMode::shots() {
     auto& c = *sp_.core_;
     auto& ble = *sp_.ble_;
-    const float T = sp_.g_fTime_Arcade, t = c.g_f_Time;
     c.challenges().BestACProcess_Play();
     // A basket within the first ten frames of play is ignored.
     if (++c.g_n_RunningCount <= kSettleFrames) clearBaskets(ble);
     c.g_fTimeAvoid += sp_.frameStep();
     if (c.g_fTimeAvoid <= kBasketGap) clearBaskets(ble);
     sp_.keepShootingVoice();
-    if (ble.g_b_Shot2_Hit) {
-        sp_.sound(8);
-        c.g_fTimeAvoid = 0;
-        clearBaskets(ble);
-        const int p = ArcadeShotPoints(t, T);
-        c.g_n_Score_Cur += p;
-        std::string entry;
-        AppendShotEntry(entry, c.g_n_ArcadeStage, t, p);
-        c.g_str_LadderChallengeProcess += entry;
-        sp_.engine().log().line(entry);
-        sp_.PlayVoice_Score(c.g_n_Score_Cur, T - t);
+    if (ChallengeToMode::scoreBasket(sp_, c.g_str_LadderChallengeProcess)) {
         c.announcer().PlayVoice_Multi_Beyond(c.g_n_Score_Cur, c.challenges().opponentScore());
         sp_.afterBasket();
     }

@@ -6,6 +6,8 @@
 // single-ball game against a replayed ladder record (500).
 #pragma once
 
+#include <string>
+
 #include "modes/play_mode.h"
 
 class ChallengeToMode final : public PlayMode {
@@ -22,6 +24,10 @@ public:
     void timeUpWait() override {}
     void results() override;
     void resultsReturn() override;
+    // A basket of the challenge games' arcade play, when the hoop reported
+    // one: its sound, its points by the stage clock, its entry appended to
+    // `record` (and the log), the score voice. False when there was none.
+    static bool scoreBasket(vn_mode_singleplayer& sp, std::string& record);
 };
 
 class OfflineChallengeMode final : public PlayMode {
