@@ -195,23 +195,25 @@ void ImagePickerCore::onClick_Gal_More() {
 void ImagePickerCore::ShowThumbnails() {
     const auto thumbs =
         picker_->isOpen() ? picker_->thumbnails() : std::vector<platform::picker::PhotoPicker::Thumbnail>{};
-    ++pictureSerial_;
     for (int i = 0; i < kThumbnails; ++i) {
         engine::Button* b = pgGal_btn_Thumb[i];
         if (!b) continue;
         const bool on = static_cast<std::size_t>(i) < thumbs.size();
         b->SetActive(on);
-        if (!on) continue;
+        if (!on) {
+            b->texture.reset();
+            continue;
+        }
         const auto& t = thumbs[static_cast<std::size_t>(i)];
         const std::string file = t.path.substr(t.path.find_last_of('/') + 1);
         if (t.picture.valid()) {
-            // A button face is a named picture: the thumbnail is registered under a name of its own.
-            const std::string name =
-                "picker/thumb/" + std::to_string(pictureSerial_) + "/" + std::to_string(i);
-            engine().resources().putSprite(name, spriteOf(t.picture, name));
-            b->sprite = name;
+            // The button holds the thumbnail itself, so a page's pictures go
+            // with the page instead of piling up among the named resources.
+            b->texture = spriteOf(t.picture, "picker/thumb/" + std::to_string(i));
+            b->sprite.clear();
             b->label.clear();
         } else {
+            b->texture.reset();
             b->sprite = kDefaultPicture;
             b->label = "? " + file;
         }

@@ -101,6 +101,7 @@ std::unique_ptr<Widget> Button::cloneSelf() const {
     auto w = std::make_unique<Button>(name());
     w->label = label;
     w->sprite = sprite;
+    w->texture = texture;
     w->fontSize = fontSize;
     w->labelColor = labelColor;
     return w;

@@ -121,6 +121,9 @@ public:
     explicit Button(std::string name) : Widget(WidgetKind::Button, std::move(name)) {}
     std::string label;  // text drawn on the button
     std::string sprite; // picture of the button face
+    // A picture set at run time (a thumbnail) overrides the sprite name; it
+    // lives as long as the button shows it.
+    std::shared_ptr<const void> texture;
     int fontSize = 0;   // the label's size; 0 fits it to the button
     Color labelColor = Color::white();
 

@@ -89,6 +89,7 @@ uint64_t ownHash(Widget& w, float x, float y) {
         auto& b = static_cast<engine::Button&>(w);
         h.str(b.label);
         h.str(b.sprite);
+        h.val(b.texture.get());
         break;
     }
     case WidgetKind::InputField: {
@@ -419,7 +420,8 @@ void ScenePainter::paintWidget(Widget& w, float ox, float oy) {
         auto& b = static_cast<engine::Button&>(w);
         if (clippedAway(box)) break; // face and label both lie inside the box
         Color face = w.interactable ? b.color : dim(b.color);
-        CachedTexture tex = b.sprite.empty() ? CachedTexture{} : textures_.sprite(b.sprite);
+        CachedTexture tex = b.texture ? textures_.picture(b.texture) : CachedTexture{};
+        if (!tex.texture && !b.sprite.empty()) tex = textures_.sprite(b.sprite);
         if (tex.texture)
             picture(tex, box, face, true);
         else

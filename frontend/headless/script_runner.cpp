@@ -149,18 +149,22 @@ std::optional<engine::Color> parseColor(std::string_view s) {
 
 // The picture a widget shows: the sprite's resource name, a marker for a
 // picture set at run time, empty for none; nullopt for a kind without one.
+std::string runTimePicture(const std::shared_ptr<const void>& texture) {
+    const auto* s = static_cast<const engine::Sprite*>(texture.get());
+    return "<run-time picture " + std::to_string(s->width) + "x" + std::to_string(s->height) + ">";
+}
+
 std::optional<std::string> widgetPicture(Widget& w) {
     switch (w.kind()) {
     case WidgetKind::Image: {
         auto& img = static_cast<engine::Image&>(w);
-        if (img.texture) {
-            const auto* s = static_cast<const engine::Sprite*>(img.texture.get());
-            return "<run-time picture " + std::to_string(s->width) + "x" + std::to_string(s->height) + ">";
-        }
-        return img.sprite;
+        return img.texture ? runTimePicture(img.texture) : img.sprite;
     }
     case WidgetKind::Panel: return static_cast<engine::Panel&>(w).sprite;
-    case WidgetKind::Button: return static_cast<engine::Button&>(w).sprite;
+    case WidgetKind::Button: {
+        auto& b = static_cast<engine::Button&>(w);
+        return b.texture ? runTimePicture(b.texture) : b.sprite;
+    }
     default: return std::nullopt;
     }
 }

@@ -144,3 +144,21 @@ TEST_F(GalleryWindowTest, ThumbnailsOfTheFolderAreOfferedAndPicked) {
     EXPECT_GT(colourOf("plpicrank_img_pic")[2], 200);
     shoot("main_menu_own_picture.png");
 }
+
+// Paging on lets the previous page's thumbnails go: the buttons hold them,
+// so nothing of an earlier page stays alive behind the new one.
+TEST_F(GalleryWindowTest, ThumbnailsOfAnEarlierPageAreReleased) {
+    for (int i = 0; i < 4; ++i)
+        writePng(pictures.path() / ("e_more" + std::to_string(i) + ".png"), solid(32, 32, 240, 240, 20));
+    t->go("2");
+    step(2);
+    clickOn("pgAcc_btn_ImgPicker");
+    clickOn("pgGal_btn_Sel");
+    auto& first = static_cast<engine::Button&>(widget("pgGal_btn_Thumb0"));
+    ASSERT_TRUE(first.texture);
+    std::weak_ptr<const void> firstPage = first.texture;
+    EXPECT_GT(colourOf("pgGal_btn_Thumb0")[0], 200);
+    clickOn("pgGal_btn_More");
+    EXPECT_TRUE(firstPage.expired());
+    EXPECT_GT(colourOf("pgGal_btn_Thumb0")[1], 200) << "the second page's first picture is drawn";
+}
