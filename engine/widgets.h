@@ -124,7 +124,7 @@ public:
     // A picture set at run time (a thumbnail) overrides the sprite name; it
     // lives as long as the button shows it.
     std::shared_ptr<const void> texture;
-    int fontSize = 0;   // the label's size; 0 fits it to the button
+    int fontSize = 0; // the label's size; 0 fits it to the button
     Color labelColor = Color::white();
 
 protected:
