@@ -48,6 +48,9 @@ Answer postRaw(const std::string& root, const std::string& path, const std::stri
     if (!host.empty() && host.back() == '/') host.pop_back();
     httplib::Client client(host);
     client.set_keep_alive(false);
+    // Password hashing on a loaded test machine can queue a request behind
+    // others for longer than the library's 5 s default.
+    client.set_read_timeout(30, 0);
     Answer a;
     auto res = client.Post(("/" + path).c_str(), body, contentType.c_str());
     if (!res) return a;
