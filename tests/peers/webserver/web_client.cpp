@@ -115,10 +115,14 @@ Answer WebServerTest::signedPost(const std::string& script, Fields fields,
         if (n == "GID" || n == "nGID") gid = v;
         if (n == "session") ownToken = true;
     }
-    if (auto it = sessions.find(gid); !ownToken && it != sessions.end())
-        fields.emplace_back("session", it->second);
+    {
+        std::lock_guard lock(sessionsMutex);
+        if (auto it = sessions.find(gid); !ownToken && it != sessions.end())
+            fields.emplace_back("session", it->second);
+    }
     Answer a = post(script, fields, base);
     // Keep the token a registration or logon hands out, as the app does.
+    std::lock_guard lock(sessionsMutex);
     if (script == "createrecord_T3.php" && a.records.size() == 1 && a.records[0].size() > 3)
         sessions[a.at(0, 1)] = a.at(0, 3);
     if (script == "getrecord_T3.php" && a.has("GETRECORD_OK") && a.records.size() == 1 &&

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -84,8 +85,10 @@ protected:
     Answer postScore(const std::string& gid, const std::string& type, int last, int high);
     Answer postBest(const std::string& gid, const std::string& record);
 
-    // Session token of each player id, from its last registration or logon.
+    // Session token of each player id, from its last registration or logon;
+    // the mutex lets several threads of one test post at once.
     std::map<std::string, std::string> sessions;
+    std::mutex sessionsMutex;
     webserver::Settings settings; // the clock below and a cheap password hash
     std::shared_ptr<webserver::ManualClock> clock = std::make_shared<webserver::ManualClock>(kStartUnix);
     webserver::Options options;
