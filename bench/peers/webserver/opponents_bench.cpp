@@ -31,7 +31,7 @@ std::unique_ptr<webserver::Store> filled(int players) {
 void BM_OpponentsOf10000Players(benchmark::State& state) {
     static auto store = filled(10000);
     for (auto _ : state) {
-        auto rows = store->opponents("g5", "", {});
+        auto rows = store->opponents("g5");
         webserver::Reply reply{"GETOTHER_OK", {}};
         for (const auto& o : *rows)
             reply.add(webserver::Record()

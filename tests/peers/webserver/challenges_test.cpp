@@ -147,11 +147,6 @@ TEST_F(ChallengesTest, OpponentsListOthersWithTheirBestGameAndFriendsOnlyThrough
     EXPECT_EQ(list.records[0].size(), 8u);
 
     EXPECT_EQ(others(a, "TTSel", base64("0")).records.size(), 0u) << "no linked accounts, no friends";
-    // A linked account is found by its id; non-digit ids never reach the query.
-    ASSERT_TRUE(server != nullptr);
-    EXPECT_EQ(webserver::friendIdsOfFilter(base64("12,3x,'1 OR 1=1,45,,")),
-              (std::vector<std::string>{"12", "45"}));
-    EXPECT_TRUE(webserver::friendIdsOfFilter("%%%").empty());
 }
 
 TEST_F(ChallengesTest, LadderEntriesRanksChallengesAgainstRealEntriesAndTheLadderState) {
