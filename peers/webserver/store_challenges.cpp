@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kChallengeSchema = R"SQL(
 CREATE INDEX IF NOT EXISTS accounts_heartbeat ON accounts (last_heartbeat);
+CREATE INDEX IF NOT EXISTS social_links_account ON social_links (account_id, network);
 CREATE TABLE IF NOT EXISTS challenges (
   id INTEGER PRIMARY KEY,
   a_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
