@@ -137,12 +137,13 @@ TEST_F(ChallengeRequestsTest, OpponentsGetTheirLastOnlineTextAndTheWonCountTrigg
     tt->FN_Add_Friends("1001", "carol");
     for (const char* region : {"TTSel", "FBSel"}) {
         ASSERT_TRUE(t.run(c.challengeRequests().Get_OtherPlayerAC(region)));
-        EXPECT_NE(server.posted("getplayerac_test.php")
-                      .back()
-                      .find(platform::http::encodeForm({{"Region", region},
-                                                        {"hash", ServerClient::Md5Sum("a11ce" + c.g_str_Key)},
-                                                        {"SelWhat", ServerClient::Convert_String2base64("0")}})),
-                  std::string::npos)
+        EXPECT_NE(
+            server.posted("getplayerac_test.php")
+                .back()
+                .find(platform::http::encodeForm({{"Region", region},
+                                                  {"hash", ServerClient::Md5Sum("a11ce" + c.g_str_Key)},
+                                                  {"SelWhat", ServerClient::Convert_String2base64("0")}})),
+            std::string::npos)
             << region;
     }
 

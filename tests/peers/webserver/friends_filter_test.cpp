@@ -22,8 +22,8 @@ TEST(FriendsFilterReader, KeepsDigitIdsOnceAndRefusesWhatIsNotBase64) {
         {"", {}},
         {"12,3x,'1 OR 1=1,45,,", {"12", "45"}},
         {"9,9,8,9", {"9", "8"}},
-        {" 12,13 ", {}},                // no blanks around ids
-        {"TT:1001,1002", {"1002"}},     // the old prefixed form names only what is plain
+        {" 12,13 ", {}},            // no blanks around ids
+        {"TT:1001,1002", {"1002"}}, // the old prefixed form names only what is plain
         {"12345678901234567890,123456789012345678901", {"12345678901234567890"}},
     };
     for (const auto& c : cases) {
