@@ -58,18 +58,4 @@ std::string IdentityText(int pictureFlag, std::string_view id, std::string_view 
     return std::to_string(pictureFlag) + "_" + part(id) + "_" + part(fbId) + "_" + part(ttId);
 }
 
-std::string FriendsFilter(const std::vector<std::string>& ids) {
-    std::vector<std::string> kept;
-    for (const auto& id : ids) {
-        if (id.empty() || !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        if (std::find(kept.begin(), kept.end(), id) == kept.end()) kept.push_back(id);
-    }
-    if (kept.empty()) return "0";
-    std::string out;
-    for (const auto& id : kept)
-        out += (out.empty() ? "" : ",") + id;
-    return out;
-}
-
 } // namespace server

@@ -1,6 +1,6 @@
 // Engine-free rules of the challenge and ladder endpoints: reading an
 // opponent row and an own-challenge row of a reply, the identity ("info")
-// text of a player and the friends filter the opponents request sends.
+// text of a player.
 #pragma once
 
 #include <cstdint>
@@ -38,9 +38,5 @@ PersonRow ChallengeRow(const ReplyRecord& r);
 // Picture flag, server id, Facebook id, Twitter id joined with "_"; an id
 // shorter than 4 units (or empty) is written "na".
 std::string IdentityText(int pictureFlag, std::string_view id, std::string_view fbId, std::string_view ttId);
-
-// The friends filter: the ids made of decimal digits only, joined with ",",
-// each once; with none, "0" (which names no player).
-std::string FriendsFilter(const std::vector<std::string>& ids);
 
 } // namespace server

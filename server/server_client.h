@@ -60,6 +60,11 @@ public:
     engine::Routine Get_Player_Rank_Friends(std::string selType, int nValue, std::string szSocialData,
                                             std::string selTypeTime);
     engine::Routine Get_Rank_Ladder(std::string selType);
+    // The friends filter a friends region ("FBSel" Facebook, "TTSel"
+    // Twitter) sends, as that platform's glue builds it: friends only, or the
+    // friends and the player (`withMe`); the filter that names nobody without
+    // the glue. The ranking and opponent requests send its Base64.
+    std::string FriendsFilterOf(const std::string& region, bool withMe);
 
     // ---- helpers ----
     // Lower-case hex SHA-256 of the text's ASCII bytes (the request hash).

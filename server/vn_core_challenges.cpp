@@ -7,8 +7,6 @@
 
 #include "server/challenge_rows.h"
 #include "server/picture_transfers.h"
-#include "server/qel_fb_work.h"
-#include "server/qel_tt_work.h"
 #include "server/server_calls.h"
 
 using namespace server_calls;
@@ -137,18 +135,10 @@ engine::Routine ChallengeRequests::OfflineWin(bool profileTab) {
 engine::Routine ChallengeRequests::Get_OtherPlayerAC(std::string strRegion) {
     auto& c = core_;
     const std::string script = "getplayerac_test.php";
-    std::string selWhat = "none";
-    if (strRegion == "FBSel") {
-        selWhat = ServerClient::Convert_String2base64(server::FriendsFilter({}));
-    } else if (strRegion == "TTSel") {
-        std::vector<std::string> ids;
-        if (auto* tt = c.engine().component<qel_tt_work>(); tt && tt->g_n_login == 50) {
-            for (const auto& f : tt->g_lis_friends)
-                ids.push_back(f.sID);
-            if (!ids.empty()) ids.push_back(tt->g_str_User_ID);
-        }
-        selWhat = ServerClient::Convert_String2base64(server::FriendsFilter(ids));
-    }
+    // The friends list sends the friends-only filter of its platform.
+    const bool friends = strRegion == "FBSel" || strRegion == "TTSel";
+    const std::string selWhat =
+        friends ? ServerClient::Convert_String2base64(c.server().FriendsFilterOf(strRegion, false)) : "none";
     Form form{{"GID", c.g_str_GID}, {"Region", strRegion}, {"hash", hashOfPlayer(c)}, {"SelWhat", selWhat}};
     addSession(c, form);
     const std::string text = co_await post(c, script, form);

@@ -11,25 +11,15 @@
 
 using namespace server_calls;
 
-namespace {
-
-// The Twitter friends filter, with or without the player's own Twitter id.
-// Only a Twitter glue signed in and checked (50) has friends to name.
-std::string twitterFilter(vn_core& core, bool withMe) {
-    std::vector<std::string> ids;
-    auto* tt = core.engine().component<qel_tt_work>();
-    if (withMe && tt && tt->g_n_login == 50 && !tt->g_lis_friends.empty()) {
-        for (const auto& f : tt->g_lis_friends)
-            ids.push_back(f.sID);
-        ids.push_back(tt->g_str_User_ID);
+std::string ServerClient::FriendsFilterOf(const std::string& region, bool withMe) {
+    auto& eng = core_.engine();
+    if (region == "FBSel") {
+        const auto* fb = eng.component<qel_fb_work>();
+        return fb ? (withMe ? fb->Get_FBList_SQL_wMe() : fb->Get_FBList_SQL()) : kNoPlayerFilter;
     }
-    return rankings::friendsFilter("TT", ids);
+    const auto* tt = eng.component<qel_tt_work>();
+    return tt ? (withMe ? tt->Get_FBList_SQL_wMe() : tt->Get_FBList_SQL()) : kNoPlayerFilter;
 }
-
-// Facebook has no friends in this app: the filter that matches nobody.
-std::string facebookFilter() { return rankings::friendsFilter("FB", {}); }
-
-} // namespace
 
 void ServerClient::StartRankPictures() {
     // The ranking-row rule of the picture transfers: a download, or the
@@ -40,9 +30,8 @@ void ServerClient::StartRankPictures() {
 
 engine::Routine ServerClient::Get_Rank(std::string selType, std::string selTypeTime, std::string strRegion) {
     const std::string script = "getrank_T3.php";
-    std::string selWhat = "none";
-    if (strRegion == "FBSel") selWhat = Convert_String2base64(facebookFilter());
-    if (strRegion == "TTSel") selWhat = Convert_String2base64(twitterFilter(core_, false));
+    const bool friends = strRegion == "FBSel" || strRegion == "TTSel";
+    const std::string selWhat = friends ? Convert_String2base64(FriendsFilterOf(strRegion, false)) : "none";
     Form form{{"GID", core_.g_str_GID},
               {"Region", strRegion},
               {"SelType", selType},
@@ -75,12 +64,9 @@ engine::Routine ServerClient::Get_Rank(std::string selType, std::string selTypeT
     auto& eng = core_.engine();
     if (strRegion == "none")
         eng.StartCoroutine(Get_Player_Rank(rankType, v, selTypeTime));
-    else if (strRegion == "FBSel")
-        eng.StartCoroutine(
-            Get_Player_Rank_Friends(rankType, v, Convert_String2base64(facebookFilter()), selTypeTime));
-    else if (strRegion == "TTSel")
+    else if (friends)
         eng.StartCoroutine(Get_Player_Rank_Friends(
-            rankType, v, Convert_String2base64(twitterFilter(core_, true)), selTypeTime));
+            rankType, v, Convert_String2base64(FriendsFilterOf(strRegion, true)), selTypeTime));
     else
         eng.StartCoroutine(Get_Player_Rank_Country(rankType, v, strRegion, selTypeTime));
 }

@@ -1,6 +1,5 @@
 #include "app/rankings/rank_rules.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "platform/text/text_units.h"
@@ -10,23 +9,6 @@ namespace rankings {
 std::string regionOf(const std::vector<std::string>& codes, int index) {
     if (index < 0 || index >= static_cast<int>(codes.size())) return "none";
     return codes[static_cast<size_t>(index)];
-}
-
-std::string friendsFilter(std::string_view network, const std::vector<std::string>& ids) {
-    std::vector<std::string_view> kept;
-    for (const auto& id : ids) {
-        if (id.empty() || !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            continue;
-        if (std::find(kept.begin(), kept.end(), id) == kept.end()) kept.push_back(id);
-    }
-    std::string out(network);
-    out += ':';
-    if (kept.empty()) return out + "0";
-    for (size_t i = 0; i < kept.size(); ++i) {
-        if (i) out += ',';
-        out += kept[i];
-    }
-    return out;
 }
 
 std::string ownRankText(int rank) { return "Your ranking: " + std::to_string(rank); }

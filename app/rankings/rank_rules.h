@@ -1,12 +1,10 @@
 // Engine-free rules of the ranking and ladder screens and their requests:
-// the selection texts, the friends filter, the own-rank text, the
-// last-online text of a row, the ranking-row picture rule and the ladder's
-// own-row rule.
+// the selection texts, the own-rank text, the last-online text of a row,
+// the ranking-row picture rule and the ladder's own-row rule.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace rankings {
@@ -18,12 +16,6 @@ inline const char* ladderType(int mode) { return mode == 0 ? "ARCADE" : "SINGLEB
 
 // The two-letter code of the country at `index` of the table, "none" out of range.
 std::string regionOf(const std::vector<std::string>& codes, int index);
-
-// The friends filter the server reads: the network ("TT" or "FB"), ":" and
-// the ids separated by commas, each once; ids with anything but decimal
-// digits are skipped; with none left it is the filter that matches nobody,
-// "TT:0".
-std::string friendsFilter(std::string_view network, const std::vector<std::string>& ids);
 
 // "Your ranking: " and the rank.
 std::string ownRankText(int rank);

@@ -28,21 +28,37 @@ constexpr DemoPlayer kPlayers[] = {
 };
 constexpr int kNames = static_cast<int>(sizeof kPlayers / sizeof kPlayers[0]);
 
-// A plausible arcade game: a basket every few seconds through stage 1 (the
-// last quarter's worth 3), and for the better players into stage 2.
-std::string demoRecord(int i, std::int64_t* score) {
+// An arcade game played as the app plays it: 60-second stages, a basket
+// every `gap` seconds from `start` (3 points in the last quarter), the next
+// stage only while the total has reached the stage's target (50, 125, 225),
+// each stage slower than the one before. Its record and score.
+std::string arcadeGame(float start, float gap, std::int64_t* score) {
+    constexpr std::int64_t kTargets[] = {50, 125, 225};
     std::string record;
     *score = 0;
-    const int stages = i % 3 == 0 ? 2 : 1;
-    const float gap = 1.6f + 0.15f * static_cast<float>(i % 7);
-    for (int stage = 1; stage <= stages; ++stage) {
-        for (float t = 1.2f + 0.1f * static_cast<float>(i % 5); t < 59.5f; t += gap) {
+    for (int stage = 1; stage <= 4; ++stage) {
+        for (float t = start; t < 59.5f; t += gap) {
             const int points = t >= 45.0f ? 3 : 2;
             record += std::to_string(stage) + "_" + platform::text::formatFloat7(t) + "_" +
                       std::to_string(points) + "@";
             *score += points;
         }
+        if (stage > 3 || *score < kTargets[stage - 1]) break;
+        gap *= 1.35f;
     }
+    return record;
+}
+
+// A single-ball game: `baskets` baskets, each within the 3-second shot
+// clock of the one before (times since play began, stage 0, 1 point).
+std::string singleBallGame(float gap, int baskets, std::int64_t* score) {
+    std::string record;
+    float t = 0;
+    for (int i = 0; i < baskets; ++i) {
+        t += gap + 0.07f * static_cast<float>(i % 4);
+        record += "0_" + platform::text::formatFloat7(t) + "_1@";
+    }
+    *score = baskets;
     return record;
 }
 
@@ -65,9 +81,23 @@ int addDemoPlayers(Store& store, int count, std::int64_t now) {
         if (store.createAccount(gid, profile, now - 86400, "demo-session-" + std::to_string(i)) !=
             StoreResult::Ok)
             continue;
-        std::int64_t score = 0;
-        const std::string record = demoRecord(i, &score);
-        store.postBestArcade(gid, record, score, now - 3600, nullptr);
+        // The best arcade game, the player's opponent record.
+        std::int64_t best = 0;
+        const std::string record = arcadeGame(1.2f + 0.1f * static_cast<float>(i % 5),
+                                              1.6f + 0.15f * static_cast<float>(i % 7), &best);
+        store.postBestArcade(gid, record, best, now - 3600, nullptr);
+        // Both ladders, with lower games than the best so that a newcomer can
+        // climb from the bottom: one arcade and one single-ball game each.
+        std::int64_t ladder = 0;
+        const std::string ladderGame = arcadeGame(2.0f + 0.2f * static_cast<float>(i % 4),
+                                                  2.4f + 0.35f * static_cast<float>(i % 11), &ladder);
+        store.postLadderEntry(gid, kScoreArcade, ladder, ladderGame, now - 7200 - 60 * i, nullptr);
+        std::int64_t balls = 0;
+        const std::string ballGame =
+            singleBallGame(1.2f + 0.13f * static_cast<float>(i % 13), 6 + (i * 7) % 19, &balls);
+        store.postLadderEntry(gid, kScoreSingleBall, balls, ballGame, now - 7200 - 60 * i, nullptr);
+        // A single-ball best a little above the ladder game, for the rankings.
+        store.postScore(gid, kScoreSingleBall, balls, balls + 3 + (i % 5), now - 5400 + i);
         // Seen over the last few days, a few of them just now.
         store.recordHeartbeat(gid, {}, now - (i % 4 == 0 ? 10 : 3600 * (i + 1)));
         ++added;

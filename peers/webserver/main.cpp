@@ -23,7 +23,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: hoop-webserver --key K [--port P] [--db FILE] [--seed FILE] [--host H]\n"
     "                      [--password-iterations N] [--legacy-clients] [--demo N]\n"
-    "  --demo N fills a new database with N named demo opponents.\n"
+    "  --demo N fills a new database with N named demo players: opponents with a best\n"
+    "  game, in the rankings and on both ladders.\n"
     "  --db defaults to :memory: (nothing kept after exit); --port 0 picks a free port.\n"
     "  --legacy-clients serves requests that carry no session token.\n"
     "  --otp-check URL --otp-check-secret S: the one-time-password service whose\n"

@@ -100,10 +100,6 @@ void addNoticeScripts(ScriptTable& table);
 void addChallengeScripts(ScriptTable& table);
 void addLadderScripts(ScriptTable& table);
 
-// The ids of a friends filter: the Base64 of decimal ids joined by ","; any
-// other id, and everything past kMaxFriendIds, is left out.
-std::vector<std::string> friendIdsOfFilter(std::string_view base64Filter);
-
 // Every group above.
 ScriptTable makeScriptTable();
 

@@ -4,9 +4,9 @@
 // or the friends of a linked social account).
 #include <algorithm>
 
+#include "peers/webserver/friends_filter.h"
 #include "peers/webserver/scripts.h"
 #include "peers/webserver/shot_record.h"
-#include "platform/crypto/base64.h"
 #include "platform/text/invariant_number.h"
 
 namespace webserver {
@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::size_t kRecordBytes = 48 * 1024;
 constexpr std::size_t kInfoBytes = 300;
-constexpr std::size_t kFilterBytes = 16 * 1024;
 
 bool plain(const Request& r, std::initializer_list<const char*> names) {
     return std::all_of(names.begin(), names.end(), [&](const char* n) { return isPlainText(r[n]); });
@@ -75,38 +74,15 @@ Outcome offlineWin(Backend& b, const Request& r) {
     return success(Reply{"OFFLINEWIN", {}}.add(Record().number(*won)));
 }
 
-} // namespace
-
-std::vector<std::string> friendIdsOfFilter(std::string_view base64Filter) {
-    std::vector<std::string> ids;
-    const auto text = platform::crypto::base64Decode(base64Filter);
-    if (!text) return ids;
-    std::size_t start = 0;
-    while (start <= text->size() && ids.size() < kMaxFriendIds) {
-        std::size_t end = text->find(',', start);
-        if (end == std::string::npos) end = text->size();
-        std::string_view id(text->data() + start, end - start);
-        if (!id.empty() && id.size() <= 32 &&
-            std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            ids.emplace_back(id);
-        start = end + 1;
-    }
-    return ids;
-}
-
-namespace {
-
 Outcome otherPlayers(Backend& b, const Request& r) {
-    const std::string& region = r["Region"];
-    std::string_view platform;
-    std::vector<std::string> ids;
-    if (region == "FBSel" || region == "TTSel") {
-        platform = region == "FBSel" ? "FB" : "TT";
-        ids = friendIdsOfFilter(r["SelWhat"]);
+    std::optional<FriendsFilter> friends;
+    if (const auto platform = friendsPlatform(r["Region"])) {
+        friends = readFriendsFilter(*platform, r["SelWhat"]);
+        if (!friends) return failure(400, "malformed friends filter");
         // No linked account, no friends: the filter names none.
-        if (ids.empty()) return success(Reply{"GETOTHER_OK", {}});
+        if (friends->ids.empty()) return success(Reply{"GETOTHER_OK", {}});
     }
-    const auto rows = b.store.opponents(r["GID"], platform, ids);
+    const auto rows = b.store.opponents(r["GID"], friends ? &*friends : nullptr);
     if (!rows) return failure(500, "server problem");
     Reply reply{"GETOTHER_OK", {}};
     for (const auto& o : *rows)
@@ -151,7 +127,7 @@ void addChallengeScripts(ScriptTable& t) {
     t.add("getofflinewin.php",
           {{{"GID", kIdBytes}, {"hash", kHashBytes}}, {"GID"}, offlineWin, Access::OwnSession});
     t.add("getplayerac_test.php",
-          {{{"GID", kIdBytes}, {"Region", 16}, {"hash", kHashBytes}, {"SelWhat", kFilterBytes}},
+          {{{"GID", kIdBytes}, {"Region", 16}, {"hash", kHashBytes}, {"SelWhat", kFriendsFilterBytes}},
            {"GID"},
            otherPlayers,
            Access::Open});

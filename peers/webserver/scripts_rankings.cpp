@@ -6,16 +6,14 @@
 #include <algorithm>
 #include <chrono>
 
+#include "peers/webserver/friends_filter.h"
 #include "peers/webserver/scripts.h"
-#include "platform/crypto/base64.h"
 
 namespace webserver {
 namespace {
 
 constexpr std::int64_t kMaxRankRows = 100;
 constexpr std::int64_t kLadderRows = 100;
-constexpr std::size_t kMaxFriendIds = 10000;
-constexpr std::size_t kFilterBytes = 60 * 1024;
 
 // "AC_High" / "SB_High" with their time field; nullopt for anything else.
 std::optional<std::string_view> scoreKind(const std::string& selType, const std::string& selTypeTime) {
@@ -24,46 +22,20 @@ std::optional<std::string_view> scoreKind(const std::string& selType, const std:
     return std::nullopt;
 }
 
-bool allDigits(std::string_view s) {
-    return !s.empty() && s.size() <= 20 &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The friends filter, Base64 of "TT:" or "FB:" and decimal ids separated by
-// commas ("TT:0" matches nobody). Ids with any other character are skipped;
-// nullopt when the text is not such a filter.
-std::optional<RankScope> friendsScope(const std::string& base64) {
-    const auto text = platform::crypto::base64Decode(base64);
-    if (!text || text->size() < 3 || (text->compare(0, 3, "TT:") != 0 && text->compare(0, 3, "FB:") != 0))
-        return std::nullopt;
+// The friends of a filter of `platform`; nullopt when it is no filter.
+std::optional<RankScope> friendsScope(std::string_view platform, const std::string& base64) {
+    auto filter = readFriendsFilter(platform, base64);
+    if (!filter) return std::nullopt;
     RankScope scope;
     scope.kind = RankScope::Kind::Friends;
-    scope.network = text->substr(0, 2);
-    std::string_view rest(*text);
-    rest.remove_prefix(3);
-    while (!rest.empty() && scope.socialIds.size() < kMaxFriendIds) {
-        const auto comma = rest.find(',');
-        std::string_view id = rest.substr(0, comma);
-        while (!id.empty() && id.front() == ' ')
-            id.remove_prefix(1);
-        while (!id.empty() && id.back() == ' ')
-            id.remove_suffix(1);
-        if (allDigits(id)) scope.socialIds.emplace_back(id);
-        if (comma == std::string_view::npos) break;
-        rest.remove_prefix(comma + 1);
-    }
+    scope.friends = std::move(*filter);
     return scope;
 }
 
 // The scope of a list request's "Region" (and "SelWhat" for friends).
 std::optional<RankScope> listScope(const std::string& region, const std::string& selWhat) {
     if (region == "none") return RankScope{};
-    if (region == "TTSel" || region == "FBSel") {
-        auto scope = friendsScope(selWhat);
-        // The filter names the network of its region.
-        if (!scope || scope->network != region.substr(0, 2)) return std::nullopt;
-        return scope;
-    }
+    if (const auto platform = friendsPlatform(region)) return friendsScope(*platform, selWhat);
     if (region.empty() || !isPlainText(region)) return std::nullopt;
     RankScope scope;
     scope.kind = RankScope::Kind::Region;
@@ -124,7 +96,9 @@ Outcome getPlayerRankCountry(Backend& b, const Request& r) {
 }
 
 Outcome getPlayerRankFriends(Backend& b, const Request& r) {
-    return rankReply(b, r, friendsScope(r["SocialData"]));
+    // The request names no region: its ids are Twitter's, the one platform
+    // with friends in the app (the Facebook filter names nobody).
+    return rankReply(b, r, friendsScope("TT", r["SocialData"]));
 }
 
 // Records: player id, Facebook id, Twitter id, picture flag, name, the
@@ -160,7 +134,7 @@ void addRankingScripts(ScriptTable& t) {
                               {"SelTypeTime", 16},
                               {"ShowQty", kIntBytes},
                               {"hash", kHashBytes},
-                              {"SelWhat", kFilterBytes}},
+                              {"SelWhat", kFriendsFilterBytes}},
                              {"GID"},
                              getRank});
     t.add("get_player_rank_T2.php", {{{"GID", kIdBytes},
@@ -181,7 +155,7 @@ void addRankingScripts(ScriptTable& t) {
     t.add("get_player_rank_friends.php", {{{"GID", kIdBytes},
                                            {"SelType", 16},
                                            {"TypeValue", kIntBytes},
-                                           {"SocialData", kFilterBytes},
+                                           {"SocialData", kFriendsFilterBytes},
                                            {"SelTypeTime", 16},
                                            {"hash", kHashBytes}},
                                           {"GID"},

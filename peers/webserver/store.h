@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "peers/webserver/database.h"
+#include "peers/webserver/friends_filter.h"
 
 namespace webserver {
 
@@ -85,13 +86,12 @@ struct RankEntry {
 };
 
 // The players a ranking covers: every player with a best of the kind, those
-// of one region, or those whose linked social id (network "TT" or "FB") is
+// of one region, or those whose linked social id of the filter's platform is
 // listed. The ids are bound as one parameter, never part of the SQL.
 struct RankScope {
     enum class Kind { World, Region, Friends } kind = Kind::World;
-    std::string region;                 // Region
-    std::string network;                // Friends: "TT" or "FB"
-    std::vector<std::string> socialIds; // Friends: decimal ids
+    std::string region;    // Region
+    FriendsFilter friends; // Friends
 };
 
 // One entry of a ladder's standings.
@@ -147,7 +147,6 @@ struct ChallengeRow {
 
 inline constexpr int kOpponentsListed = 100; // the most recently seen players
 inline constexpr int kChallengesListed = 100;
-inline constexpr std::size_t kMaxFriendIds = 500;
 
 class Store {
 public:
@@ -216,8 +215,9 @@ public:
     // everyone with the same best.
     std::optional<std::int64_t> rankInScope(std::string_view gid, std::string_view kind, std::int64_t value,
                                             const RankScope& scope);
-    // Links a social account id to the player (friends rankings).
-    StoreResult linkSocialId(std::string_view gid, std::string_view network, std::string_view socialId);
+    // Links a social account id of a platform ("TT", "FB") to the player,
+    // as the Twitter logon does (friends lists and ranks).
+    StoreResult linkSocialId(std::string_view gid, std::string_view platform, std::string_view socialId);
 
     // The ladder of a kind ("AC", "SB"): highest score first, ties by the
     // earlier entry, then the older account.
@@ -275,11 +275,10 @@ public:
     std::optional<std::string> picture(std::string_view name, bool* error = nullptr);
 
     // ---- challenges and the ladder ----
-    // Other players, most recently seen first (index accounts_heartbeat). With
-    // `platform` "FB" or "TT" only the accounts linked to one of `friendIds`
-    // on that platform.
-    std::optional<std::vector<OpponentRow>> opponents(std::string_view gid, std::string_view platform,
-                                                      const std::vector<std::string>& friendIds);
+    // Other players, most recently seen first (index accounts_heartbeat).
+    // With a filter only the accounts linked to one of its ids on its platform.
+    std::optional<std::vector<OpponentRow>> opponents(std::string_view gid,
+                                                      const FriendsFilter* friends = nullptr);
     // NotFound: an unknown challenger or target; Conflict: a challenge to oneself.
     StoreResult openChallenge(const ChallengeOpen& c, std::int64_t now, std::int64_t* id = nullptr);
     // Only the challenged player answers, once: NotFound for a challenge that

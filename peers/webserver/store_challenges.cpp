@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kChallengeSchema = R"SQL(
 CREATE INDEX IF NOT EXISTS accounts_heartbeat ON accounts (last_heartbeat);
+CREATE INDEX IF NOT EXISTS social_links_account ON social_links (account_id, network);
 CREATE TABLE IF NOT EXISTS challenges (
   id INTEGER PRIMARY KEY,
   a_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
@@ -90,33 +91,23 @@ OpponentRow opponentRow(const Statement& st) {
 
 bool Store::createChallengeSchema() { return db_->exec(kChallengeSchema); }
 
-std::optional<std::vector<OpponentRow>> Store::opponents(std::string_view gid, std::string_view platform,
-                                                         const std::vector<std::string>& friendIds) {
+std::optional<std::vector<OpponentRow>> Store::opponents(std::string_view gid, const FriendsFilter* friends) {
     std::lock_guard lock(mutex_);
+    std::string sql = std::string(kOpponentColumns) +
+                      "FROM accounts a LEFT JOIN scores s ON s.account_id = a.id AND s.kind = 'AC' "
+                      "LEFT JOIN best_games b ON b.account_id = a.id AND b.kind = 'AC' WHERE a.gid <> ?1 ";
+    // The friends' ids are one bound JSON array: they never become SQL text.
+    if (friends)
+        sql += "AND a.id IN (SELECT account_id FROM social_links WHERE network = ?3 AND social_id IN "
+               "(SELECT value FROM json_each(?4))) ";
+    Statement st = db_->prepare(sql + "ORDER BY a.last_heartbeat DESC LIMIT ?2");
+    st.bind(1, gid).bind(2, static_cast<std::int64_t>(kOpponentsListed));
+    if (friends) st.bind(3, friends->platform).bind(4, friends->idsJson());
     std::vector<OpponentRow> out;
-    const std::string joins = "FROM accounts a LEFT JOIN scores s ON s.account_id = a.id AND s.kind = 'AC' "
-                              "LEFT JOIN best_games b ON b.account_id = a.id AND b.kind = 'AC' ";
-    if (platform.empty()) {
-        Statement st = db_->prepare(std::string(kOpponentColumns) + joins +
-                                    "WHERE a.gid <> ?1 ORDER BY a.last_heartbeat DESC LIMIT ?2");
-        st.bind(1, gid).bind(2, static_cast<std::int64_t>(kOpponentsListed));
-        Statement::Step s;
-        while ((s = st.step()) == Statement::Step::Row)
-            out.push_back(opponentRow(st));
-        if (s == Statement::Step::Error) return std::nullopt;
-        return out;
-    }
-    // One bound lookup per friend id: the ids never become SQL text.
-    Statement st = db_->prepare(std::string(kOpponentColumns) + joins +
-                                "JOIN social_links l ON l.account_id = a.id WHERE l.network = ?1 AND "
-                                "l.social_id = ?2 AND a.gid <> ?3");
-    for (size_t i = 0; i < friendIds.size() && i < kMaxFriendIds && out.size() < kOpponentsListed; ++i) {
-        st.bind(1, platform).bind(2, friendIds[i]).bind(3, gid);
-        Statement::Step s;
-        while ((s = st.step()) == Statement::Step::Row)
-            out.push_back(opponentRow(st));
-        if (s == Statement::Step::Error) return std::nullopt;
-    }
+    Statement::Step s;
+    while ((s = st.step()) == Statement::Step::Row)
+        out.push_back(opponentRow(st));
+    if (s == Statement::Step::Error) return std::nullopt;
     return out;
 }
 

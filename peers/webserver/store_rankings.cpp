@@ -12,7 +12,7 @@ namespace {
 
 // The condition of a scope over `s` (scores), without a join, so that the
 // world's counts read the index alone; parameters
-// ?10 (region or network) and ?11 (the ids as a JSON array).
+// ?10 (region or platform) and ?11 (the ids as a JSON array).
 const char* scopeCondition(const RankScope& scope) {
     switch (scope.kind) {
     case RankScope::Kind::World: return "";
@@ -25,22 +25,10 @@ const char* scopeCondition(const RankScope& scope) {
     return "";
 }
 
-// The ids as a JSON array of strings; they are decimal digits only (the
-// scripts keep no other), so nothing needs escaping.
-std::string jsonIds(const std::vector<std::string>& ids) {
-    std::string out = "[";
-    for (const auto& id : ids) {
-        if (out.size() > 1) out += ',';
-        out += '"';
-        out += id;
-        out += '"';
-    }
-    return out + "]";
-}
-
 void bindScope(Statement& st, const RankScope& scope) {
     if (scope.kind == RankScope::Kind::Region) st.bind(10, scope.region);
-    if (scope.kind == RankScope::Kind::Friends) st.bind(10, scope.network).bind(11, jsonIds(scope.socialIds));
+    if (scope.kind == RankScope::Kind::Friends)
+        st.bind(10, scope.friends.platform).bind(11, scope.friends.idsJson());
 }
 
 } // namespace
@@ -109,7 +97,7 @@ std::optional<std::int64_t> Store::rankInScope(std::string_view gid, std::string
     return 1 + st.int64(0);
 }
 
-StoreResult Store::linkSocialId(std::string_view gid, std::string_view network, std::string_view socialId) {
+StoreResult Store::linkSocialId(std::string_view gid, std::string_view platform, std::string_view socialId) {
     std::lock_guard lock(mutex_);
     bool error = false;
     const auto id = accountId(gid, &error);
@@ -117,7 +105,7 @@ StoreResult Store::linkSocialId(std::string_view gid, std::string_view network, 
     Statement st =
         db_->prepare("INSERT INTO social_links (network, social_id, account_id) VALUES (?1, ?2, ?3) "
                      "ON CONFLICT (network, social_id) DO UPDATE SET account_id = excluded.account_id");
-    st.bind(1, network).bind(2, socialId).bind(3, *id);
+    st.bind(1, platform).bind(2, socialId).bind(3, *id);
     return st.run() ? StoreResult::Ok : StoreResult::Error;
 }
 

@@ -33,12 +33,6 @@ TEST(RankRules, LastOnlineTextHasFourFormsAndNoneForATimeOfZero) {
     EXPECT_EQ(out, "Online");
 }
 
-TEST(RankRules, FriendsFilterKeepsDigitIdsOnceAndOtherwiseMatchesNobody) {
-    EXPECT_EQ(rankings::friendsFilter("TT", {}), "TT:0");
-    EXPECT_EQ(rankings::friendsFilter("FB", {"x1", ""}), "FB:0");
-    EXPECT_EQ(rankings::friendsFilter("TT", {"12", "34", "12", "5'; --", "56"}), "TT:12,34,56");
-}
-
 TEST(RankRules, RegionOfASelection) {
     const std::vector<std::string> codes = {"JP", "FR"};
     EXPECT_EQ(rankings::regionOf(codes, 0), "JP");

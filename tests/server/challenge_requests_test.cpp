@@ -6,6 +6,7 @@
 #include "platform/http/http_client.h"
 #include "server/challenge_requests.h"
 #include "server/challenge_rows.h"
+#include "server/qel_tt_work.h"
 #include "server/server_client.h"
 #include "server_fixture.h"
 
@@ -130,6 +131,21 @@ TEST_F(ChallengeRequestsTest, OpponentsGetTheirLastOnlineTextAndTheWonCountTrigg
     EXPECT_EQ(c.g_lis_DatPerson_World[0].nAC_High, 120);
     EXPECT_EQ(c.g_lis_DatPerson_World[0].sBestACTime, c.server().Cal_Other_LastOnlineTime(299990000));
     EXPECT_NE(server.posted("getplayerac_test.php")[0].find("SelWhat=none"), std::string::npos);
+    // The friends list sends its platform's friends-only filter, which names nobody.
+    auto* tt = c.engine().component<qel_tt_work>();
+    ASSERT_NE(tt, nullptr);
+    tt->FN_Add_Friends("1001", "carol");
+    for (const char* region : {"TTSel", "FBSel"}) {
+        ASSERT_TRUE(t.run(c.challengeRequests().Get_OtherPlayerAC(region)));
+        EXPECT_NE(
+            server.posted("getplayerac_test.php")
+                .back()
+                .find(platform::http::encodeForm({{"Region", region},
+                                                  {"hash", ServerClient::Md5Sum("a11ce" + c.g_str_Key)},
+                                                  {"SelWhat", ServerClient::Convert_String2base64("0")}})),
+            std::string::npos)
+            << region;
+    }
 
     auto earned = [&](int t0, int t1) {
         for (auto& d : c.g_lis_AchieveDoneUser)
@@ -187,11 +203,9 @@ TEST_F(ChallengeRequestsTest, LadderStateComesFromTheServerAndGoesAtLogout) {
     EXPECT_FALSE(c.pgLadder_Arcade->activeSelf());
 }
 
-TEST(ChallengeRules, IdentityTextsAndFriendsFilters) {
+TEST(ChallengeRules, IdentityTexts) {
     EXPECT_EQ(server::IdentityText(1, "a11ce", "", "998877"), "1_a11ce_na_998877");
     EXPECT_EQ(server::IdentityText(0, "abc", "abcd", "123"), "0_na_abcd_na") << "ids of 3 units are missing";
-    EXPECT_EQ(server::FriendsFilter({}), "0");
-    EXPECT_EQ(server::FriendsFilter({"12", "1' OR 1=1", "12", "3x", "45"}), "12,45");
 }
 
 } // namespace

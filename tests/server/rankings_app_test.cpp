@@ -10,6 +10,7 @@
 #include "app/rankings/ranking_screens.h"
 #include "peers/webserver/store.h"
 #include "platform/http/http_client.h"
+#include "server/qel_tt_work.h"
 #include "server/server_client.h"
 #include "server_fixture.h"
 
@@ -299,15 +300,27 @@ TEST(RankingScreen, RequestsPostTheirFieldsAndBadRepliesLeaveTheListAsItWas) {
     EXPECT_TRUE(c.g_lis_DatRank.empty());
     EXPECT_EQ(server.posted("get_player_rank_T2.php").size(), 2u);
 
-    // Twitter friends: the filters of the list (friends only: nobody) and of the own rank.
+    // Friends: the glue's filters, the list's of friends only (nobody) and
+    // the own rank's of the friends and the player; Facebook names nobody.
+    auto* tt = c.engine().component<qel_tt_work>();
+    ASSERT_NE(tt, nullptr);
+    tt->g_str_User_ID = "9009";
+    tt->FN_Add_Friends("1001", "bob");
+    tt->FN_Add_Friends("1002", "cy");
+    auto sent = [&](const char* script, const char* field, const char* filter) {
+        return server.posted(script).back().find(
+                   encodeForm({{field, ServerClient::Convert_String2base64(filter)}})) != std::string::npos;
+    };
     server.reply("getrank_T3.php", replyDoc("GETRANK_OK", {}));
     ASSERT_TRUE(t.run(c.server().Get_Rank("AC_High", "AC_HighTime", "TTSel")));
     t.drain();
-    EXPECT_NE(server.posted("getrank_T3.php")
-                  .back()
-                  .find(encodeForm({{"SelWhat", ServerClient::Convert_String2base64("TT:0")}})),
-              std::string::npos);
+    EXPECT_TRUE(sent("getrank_T3.php", "SelWhat", "0"));
     ASSERT_EQ(server.posted("get_player_rank_friends.php").size(), 1u);
+    EXPECT_TRUE(sent("get_player_rank_friends.php", "SocialData", "1001,1002,9009"));
+    ASSERT_TRUE(t.run(c.server().Get_Rank("AC_High", "AC_HighTime", "FBSel")));
+    t.drain();
+    EXPECT_TRUE(sent("getrank_T3.php", "SelWhat", "0"));
+    EXPECT_TRUE(sent("get_player_rank_friends.php", "SocialData", "0"));
 
     // The ladder goes to the production base whatever the work mode; its rows
     // carry no region and no last-online time.

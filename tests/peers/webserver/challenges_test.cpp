@@ -3,6 +3,7 @@
 // each side sees it from its own end, the won count follows; the opponents
 // list, the friends filter, ladder entries and ladder challenges; and bad
 // input that stores nothing.
+#include <map>
 #include <set>
 
 #include "peers/webserver/scripts.h"
@@ -147,11 +148,6 @@ TEST_F(ChallengesTest, OpponentsListOthersWithTheirBestGameAndFriendsOnlyThrough
     EXPECT_EQ(list.records[0].size(), 8u);
 
     EXPECT_EQ(others(a, "TTSel", base64("0")).records.size(), 0u) << "no linked accounts, no friends";
-    // A linked account is found by its id; non-digit ids never reach the query.
-    ASSERT_TRUE(server != nullptr);
-    EXPECT_EQ(webserver::friendIdsOfFilter(base64("12,3x,'1 OR 1=1,45,,")),
-              (std::vector<std::string>{"12", "45"}));
-    EXPECT_TRUE(webserver::friendIdsOfFilter("%%%").empty());
 }
 
 TEST_F(ChallengesTest, LadderEntriesRanksChallengesAgainstRealEntriesAndTheLadderState) {
@@ -191,6 +187,60 @@ TEST_F(ChallengesTest, DemoPlayersFillANewDatabaseOnceWithRecordsToReplay) {
         EXPECT_EQ(webserver::shotRecordScore(list.at(i, 5)), list.num(i, 4)) << "the record gives the score";
     }
     EXPECT_EQ(names.size(), 12u);
+
+    // The rankings of both game kinds list them.
+    for (const char* kind : {"AC_High", "SB_High"}) {
+        const Answer r = post("getrank_T3.php", {{"GID", me},
+                                                 {"Region", "none"},
+                                                 {"SelType", kind},
+                                                 {"SelTypeTime", std::string(kind) + "Time"},
+                                                 {"ShowQty", "20"},
+                                                 {"hash", appHash({me})},
+                                                 {"SelWhat", "none"}});
+        ASSERT_EQ(r.records.size(), 12u) << kind << r.body;
+        for (size_t i = 1; i < r.records.size(); ++i)
+            EXPECT_GE(r.num(i - 1, 4), r.num(i, 4)) << kind;
+    }
+    // Both ladders: every entry's record is a game of its kind that gives its
+    // score, below the player's best arcade game, and spread so that a
+    // newcomer finds low scores to beat.
+    std::map<std::string, std::int64_t> bestOf;
+    for (size_t i = 0; i < list.records.size(); ++i)
+        bestOf[list.at(i, 0)] = list.num(i, 4);
+    for (const char* type : {"ARCADE", "SINGLEBALL"}) {
+        const Answer l = signedPost("getrank_ladder.php", {{"GID", me}, {"SelType", type}}, {"GID"});
+        ASSERT_EQ(l.records.size(), 12u) << type << l.body;
+        const bool arcade = std::string(type) == "ARCADE";
+        for (size_t i = 0; i < l.records.size(); ++i) {
+            const std::string& record = l.at(i, 5);
+            EXPECT_EQ(webserver::shotRecordScore(record), l.num(i, 6)) << type << " " << record;
+            if (i > 0) {
+                EXPECT_GE(l.num(i - 1, 6), l.num(i, 6));
+            }
+            float last = 0;
+            int lastStage = 0;
+            for (size_t at = 0; at < record.size();) {
+                const size_t end = record.find('@', at);
+                const std::string entry = record.substr(at, end - at);
+                const int stage = std::stoi(entry.substr(0, entry.find('_')));
+                const float t = std::stof(entry.substr(entry.find('_') + 1));
+                const int points = std::stoi(entry.substr(entry.rfind('_') + 1));
+                if (arcade) {
+                    EXPECT_TRUE(stage >= 1 && t < 60 && points == (t >= 45 ? 3 : 2)) << entry;
+                    EXPECT_TRUE(stage > lastStage || (stage == lastStage && t > last)) << entry;
+                } else {
+                    EXPECT_TRUE(stage == 0 && points == 1 && t > last && t - last < 3) << entry;
+                }
+                last = t;
+                lastStage = stage;
+                at = end + 1;
+            }
+            if (arcade) {
+                EXPECT_LT(l.num(i, 6), bestOf[l.at(i, 0)]) << l.at(i, 4);
+            }
+        }
+        EXPECT_LT(l.num(11, 6), arcade ? 30 : 10) << "a low score to beat at the bottom";
+    }
     EXPECT_FALSE(appAcceptsLogin(login("Aiko", "demo-player"))) << "demo players cannot log on";
     server.reset();
     startServer();

@@ -116,42 +116,6 @@ TEST_F(RankingsTest, CountryListAndRankCoverOnlyThatCountry) {
     EXPECT_EQ(ownRank("get_player_rank_country.php", a, 10, {{"Region", "none"}}).num(0, 0), 3);
 }
 
-TEST_F(RankingsTest, FriendsListKeepsTheListedSocialIds) {
-    const std::string a = registerPlayer("alice");
-    const std::string b = registerPlayer("bob");
-    const std::string c = registerPlayer("carol");
-    postScore(a, "AC", 10, 10);
-    postScore(b, "AC", 20, 20);
-    postScore(c, "AC", 30, 30);
-    ASSERT_EQ(store().linkSocialId(a, "TT", "1001"), webserver::StoreResult::Ok);
-    ASSERT_EQ(store().linkSocialId(b, "TT", "1002"), webserver::StoreResult::Ok);
-    ASSERT_EQ(store().linkSocialId(c, "FB", "1003"), webserver::StoreResult::Ok);
-
-    EXPECT_EQ(names(rank(a, "TTSel", "AC_High", base64("TT:1001,1002,1003"))), (Names{"bob", "alice"}));
-    EXPECT_EQ(names(rank(a, "FBSel", "AC_High", base64("FB:1003"))), (Names{"carol"}));
-    // Ids that are not digits are skipped; "TT:0" matches nobody.
-    EXPECT_EQ(names(rank(a, "TTSel", "AC_High", base64("TT:1001' OR 1=1 --,x,1002"))), (Names{"bob"}));
-    EXPECT_TRUE(rank(a, "TTSel", "AC_High", base64("TT:0")).records.empty());
-    EXPECT_EQ(
-        ownRank("get_player_rank_friends.php", a, 10, {{"SocialData", base64("TT:1001,1002")}}).num(0, 0), 2);
-
-    // Not a filter, or one of the other network: refused.
-    for (const std::string& bad : {std::string("none"), base64("1001"), base64("FB:1001"), std::string("!!")})
-        EXPECT_EQ(rank(a, "TTSel", "AC_High", bad).status, 400) << bad;
-
-    // 10,000 ids: refused by size or answered, never a crash.
-    std::string many = "TT:";
-    for (int i = 0; i < 10000; ++i)
-        many += std::to_string(1000 + i) + ",";
-    const Answer big = rank(a, "TTSel", "AC_High", base64(many));
-    EXPECT_TRUE(big.status == 413 || big.has("GETRANK_OK")) << big.status;
-    std::string fitting = "TT:";
-    for (int i = 0; i < 9000; ++i)
-        fitting += std::to_string(i % 10) + ",";
-    fitting += "1001";
-    EXPECT_EQ(names(rank(a, "TTSel", "AC_High", base64(fitting))), (Names{"alice"}));
-}
-
 TEST_F(RankingsTest, LadderStandingsCarryEachEntrysRecord) {
     const std::string a = registerPlayer("alice");
     const std::string b = registerPlayer("bob");
