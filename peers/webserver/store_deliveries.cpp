@@ -1,0 +1,50 @@
+// The store's side of the push delivery: which messages can go out now, and
+// the database's own tag that makes each message's idempotency key unique.
+#include <array>
+#include <openssl/rand.h>
+
+#include "peers/webserver/store.h"
+#include "platform/text/hex.h"
+
+namespace webserver {
+namespace {
+
+constexpr const char* kDeliverySchema = R"SQL(
+CREATE TABLE IF NOT EXISTS server_tags (name TEXT PRIMARY KEY, value TEXT NOT NULL);
+)SQL";
+
+} // namespace
+
+bool Store::createDeliverySchema() { return db_->exec(kDeliverySchema); }
+
+std::optional<std::vector<PendingDelivery>> Store::pendingDeliveries(std::int64_t afterId, std::size_t max) {
+    std::lock_guard lock(mutex_);
+    Statement st = db_->prepare("SELECT m.id, r.gid, r.push_id, m.text FROM messages m "
+                                "JOIN accounts r ON r.id = m.receiver_id "
+                                "WHERE m.delivered = 0 AND m.id > ?1 AND m.text <> '' "
+                                "AND r.push_id <> 'none' AND r.push_id <> '' ORDER BY m.id LIMIT ?2");
+    st.bind(1, afterId).bind(2, static_cast<std::int64_t>(max));
+    std::vector<PendingDelivery> out;
+    Statement::Step s;
+    while ((s = st.step()) == Statement::Step::Row)
+        out.push_back({st.int64(0), st.text(1), st.text(2), st.text(3)});
+    if (s == Statement::Step::Error) return std::nullopt;
+    return out;
+}
+
+std::string Store::deliveryTag() {
+    std::lock_guard lock(mutex_);
+    {
+        Statement known = db_->prepare("SELECT value FROM server_tags WHERE name = 'delivery'");
+        if (known.step() == Statement::Step::Row) return known.text(0);
+    }
+    std::array<unsigned char, 8> raw{};
+    if (RAND_bytes(raw.data(), static_cast<int>(raw.size())) != 1) return {};
+    const std::string tag = platform::text::hexEncode(std::span<const unsigned char>(raw.data(), raw.size()));
+    Statement add = db_->prepare("INSERT OR IGNORE INTO server_tags (name, value) VALUES ('delivery', ?1)");
+    if (!add.bind(1, tag).run()) return {};
+    Statement stored = db_->prepare("SELECT value FROM server_tags WHERE name = 'delivery'");
+    return stored.step() == Statement::Step::Row ? stored.text(0) : std::string();
+}
+
+} // namespace webserver
