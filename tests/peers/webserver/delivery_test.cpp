@@ -2,9 +2,6 @@
 // loopback: each message reaches the receiver's last reported push id once,
 // waits while there is none, and survives a service that is off, slow or cuts
 // its answers, and a restart of the web server on the same database.
-#include <httplib.h>
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <thread>
 
@@ -12,63 +9,13 @@
 #include "peers/webserver/push_sender.h"
 #include "peers/webserver/store.h"
 #include "tests/peers/webserver/fault_proxy.h"
+#include "tests/peers/webserver/push_device.h"
 #include "tests/peers/webserver/web_client.h"
 
 namespace webtest {
 namespace {
 
-using namespace std::chrono_literals;
-using Strings = std::vector<std::string>;
-
 constexpr const char* kRestKey = "delivery-rest-key";
-
-// A device of the push service, polled as the app's client does.
-class Device {
-public:
-    explicit Device(int pushPort) : client_("127.0.0.1", pushPort) {
-        const nlohmann::json reg = {{"app_id", push::Options{}.appId}};
-        auto r = client_.Post("/api/v1/players", reg.dump(), "application/json");
-        if (!r || r->status != 200) {
-            ADD_FAILURE() << "device registration failed";
-            return;
-        }
-        const auto j = nlohmann::json::parse(r->body);
-        id = j["id"];
-        token_ = j["push_token"];
-    }
-    // The bodies that arrive within `within`, once `count` have arrived or the time is up.
-    Strings receive(std::size_t count, std::chrono::milliseconds within = 5s) {
-        Strings out;
-        const auto until = std::chrono::steady_clock::now() + within;
-        do {
-            const auto left = std::chrono::duration_cast<std::chrono::seconds>(
-                until - std::chrono::steady_clock::now());
-            const long wait = within.count() == 0 ? 0 : std::max<long>(1, left.count());
-            client_.set_read_timeout(std::chrono::seconds(wait + 2));
-            auto r = client_.Get("/api/v1/players/" + id + "/notifications?after=" + std::to_string(cursor_) +
-                                     "&wait=" + std::to_string(wait),
-                                 {{"Authorization", "Bearer " + token_}});
-            if (!r || r->status != 200) {
-                ADD_FAILURE() << "poll failed";
-                break;
-            }
-            const auto j = nlohmann::json::parse(r->body);
-            for (const auto& n : j["notifications"])
-                out.push_back(n["body"]);
-            cursor_ = j["cursor"];
-        } while (out.size() < count && std::chrono::steady_clock::now() < until);
-        return out;
-    }
-    // What arrived and was not received yet (no wait).
-    Strings more() { return receive(1000, 0ms); }
-
-    std::string id;
-
-private:
-    httplib::Client client_;
-    std::string token_;
-    std::uint64_t cursor_ = 0;
-};
 
 class DeliveryTest : public WebServerTest {
 protected:
@@ -152,7 +99,7 @@ TEST(PushSendReply, OnlyATakenNotificationCountsAsDelivered) {
 }
 
 TEST_F(DeliveryTest, EachMessageGoesOnceToTheReceiversLastReportedPushId) {
-    Device phoneA(push->port()), phoneB(push->port());
+    PushDevice phoneA(push->port()), phoneB(push->port());
     report(alice, "alice", phoneA.id);
     report(bob, "bob", phoneB.id);
     // The longest text the script takes, in multi-byte letters, arrives whole.
@@ -169,7 +116,7 @@ TEST_F(DeliveryTest, EachMessageGoesOnceToTheReceiversLastReportedPushId) {
     EXPECT_TRUE(phoneB.more().empty());
 
     // Alice moves to another phone: what follows goes there only.
-    Device phoneA2(push->port());
+    PushDevice phoneA2(push->port());
     report(alice, "alice", phoneA2.id);
     challenge(alice, bob, "again");
     EXPECT_EQ(phoneA2.receive(1), Strings{"again"});
@@ -177,7 +124,7 @@ TEST_F(DeliveryTest, EachMessageGoesOnceToTheReceiversLastReportedPushId) {
 }
 
 TEST_F(DeliveryTest, MessagesWaitWhileTheReceiverHasNoPushIdTheServiceKnows) {
-    Device phoneB(push->port());
+    PushDevice phoneB(push->port());
     report(bob, "bob", phoneB.id);
     challenge(alice, bob, "first"); // alice's id is still "none"
     challenge(alice, bob, "second");
@@ -187,14 +134,14 @@ TEST_F(DeliveryTest, MessagesWaitWhileTheReceiverHasNoPushIdTheServiceKnows) {
     std::this_thread::sleep_for(200ms);
     ASSERT_EQ(undelivered().size(), 2u);
 
-    Device phoneA(push->port());
+    PushDevice phoneA(push->port());
     report(alice, "alice", phoneA.id);
     EXPECT_EQ(phoneA.receive(2), (Strings{"first", "second"}));
     EXPECT_TRUE(deliveredAllWithin(2s));
 }
 
 TEST_F(DeliveryTest, AnEmptyTextIsKeptButNeverSent) {
-    Device phoneA(push->port()), phoneB(push->port());
+    PushDevice phoneA(push->port()), phoneB(push->port());
     report(alice, "alice", phoneA.id);
     report(bob, "bob", phoneB.id);
     challenge(alice, bob, "", "sent");
@@ -207,7 +154,7 @@ TEST_F(DeliveryTest, AnEmptyTextIsKeptButNeverSent) {
 }
 
 TEST_F(DeliveryTest, AServiceThatIsOffSlowOrCutsItsAnswersStillGetsEachMessageOnce) {
-    Device phoneA(push->port()), phoneB(push->port());
+    PushDevice phoneA(push->port()), phoneB(push->port());
     report(alice, "alice", phoneA.id);
     report(bob, "bob", phoneB.id);
 
@@ -240,7 +187,7 @@ TEST_F(DeliveryTest, AServiceThatIsOffSlowOrCutsItsAnswersStillGetsEachMessageOn
 }
 
 TEST_F(DeliveryTest, ARestartOnTheSameDatabaseSendsNothingTwice) {
-    Device phoneA(push->port()), phoneB(push->port());
+    PushDevice phoneA(push->port()), phoneB(push->port());
     report(alice, "alice", phoneA.id);
     report(bob, "bob", phoneB.id);
     challenge(alice, bob, "before the restart");
