@@ -59,6 +59,7 @@ PushSender::PushSender(const PushTarget& target, std::chrono::milliseconds timeo
     if (path.back() != '/') path += '/';
     impl_ = std::make_unique<Impl>(origin, path + "api/v1/notifications", target.appId, target.restKey);
     impl_->client.set_keep_alive(true);
+    impl_->client.set_tcp_nodelay(true);
     impl_->client.set_connection_timeout(timeout);
     impl_->client.set_read_timeout(timeout);
     impl_->client.set_write_timeout(timeout);
