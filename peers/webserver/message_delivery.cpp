@@ -1,15 +1,11 @@
 #include "peers/webserver/message_delivery.h"
 
 #include <algorithm>
+#include <set>
 
 #include "peers/webserver/server_time.h"
 
 namespace webserver {
-namespace {
-
-constexpr std::size_t kMaxRemembered = 10'000;
-
-} // namespace
 
 MessageDelivery::MessageDelivery(Store& store, const Clock& clock, PushTarget target, DeliveryTiming timing,
                                  Log log)
@@ -87,7 +83,7 @@ MessageDelivery::PassResult MessageDelivery::pass() {
         return PassResult::ServiceFailing;
     }
     PushSender sender(target_, timing_.sendTimeout);
-    std::unordered_set<std::string> held; // receivers whose next message must wait: order is kept
+    std::set<std::string> held; // receivers whose next message must wait: order is kept
     bool later = false;
     std::int64_t after = 0;
     while (true) {
@@ -103,11 +99,7 @@ MessageDelivery::PassResult MessageDelivery::pass() {
                 std::lock_guard lock(m_);
                 if (stopping_) return PassResult::RetryLater;
             }
-            if (held.contains(d.receiverGid) || rejected_.contains(d.id)) continue;
-            if (auto it = refusedIds_.find(d.receiverGid); it != refusedIds_.end()) {
-                if (it->second == d.pushId) continue;
-                refusedIds_.erase(it); // the player reported another id since
-            }
+            if (held.contains(d.receiverGid)) continue;
             std::string detail;
             const SendVerdict v =
                 sender.send({d.pushId, d.text, tag + "-" + std::to_string(d.id)}, &detail);
@@ -121,8 +113,10 @@ MessageDelivery::PassResult MessageDelivery::pass() {
                 lastProblem_.clear();
                 break;
             case SendVerdict::IdRefused:
-                if (refusedIds_.size() >= kMaxRemembered) refusedIds_.clear();
-                refusedIds_[d.receiverGid] = d.pushId;
+                // Kept in the database: the pass queries leave the player's
+                // messages out until another id is reported.
+                if (store_.refusePushId(d.receiverGid, d.pushId) == StoreResult::Error)
+                    return PassResult::ServiceFailing;
                 held.insert(d.receiverGid);
                 note("push id of player " + d.receiverGid + " unknown to the service; waiting for a new one");
                 break;
@@ -131,8 +125,7 @@ MessageDelivery::PassResult MessageDelivery::pass() {
                 later = true;
                 break;
             case SendVerdict::Rejected:
-                if (rejected_.size() >= kMaxRemembered) rejected_.clear();
-                rejected_.insert(d.id);
+                if (store_.refuseMessage(d.id, detail) == StoreResult::Error) return PassResult::ServiceFailing;
                 note("message " + std::to_string(d.id) + " refused: " + detail);
                 break;
             case SendVerdict::Retry:

@@ -8,8 +8,10 @@
 // after a restart between the send and the mark, is taken once.
 //
 // A message waits while its receiver's push id is "none" (or one the service
-// does not know) until the player reports another; while the service is
-// unreachable or failing, passes are retried with a growing pause.
+// does not know, noted in the database) until the player reports another; a
+// message the service refuses as such is noted and never sent again; while
+// the service is unreachable or failing, passes are retried with a growing
+// pause.
 #pragma once
 
 #include <chrono>
@@ -19,8 +21,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "peers/webserver/clock.h"
 #include "peers/webserver/push_sender.h"
@@ -67,12 +67,7 @@ private:
     bool woken_ = false;
     std::thread thread_;
 
-    // Thread-owned: the push id the service refused for each receiver (their
-    // messages wait for another id), and messages the service refused
-    // outright (tried again only after a restart). Both bounded.
-    std::unordered_map<std::string, std::string> refusedIds_;
-    std::unordered_set<std::int64_t> rejected_;
-    std::string lastProblem_; // logged once until it changes
+    std::string lastProblem_; // thread-owned: logged once until it changes
 };
 
 } // namespace webserver

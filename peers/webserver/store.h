@@ -277,9 +277,15 @@ public:
 
     // ---- the push delivery (store_deliveries.cpp) ----
     // Up to `max` undelivered messages with ids above `afterId`, oldest
-    // first, whose receiver's push id is known (not "none") and whose text is
-    // not empty (an empty text has nothing to show and is never sent).
+    // first, whose receiver's push id is known (not "none", not refused) and
+    // whose text is not empty (an empty text has nothing to show and is never
+    // sent), leaving out the messages the service refused.
     std::optional<std::vector<PendingDelivery>> pendingDeliveries(std::int64_t afterId, std::size_t max);
+    // The service does not know this push id of the player: their messages
+    // wait until they report another.
+    StoreResult refusePushId(std::string_view gid, std::string_view pushId);
+    // The service refused the message itself: it stays undelivered, never sent again.
+    StoreResult refuseMessage(std::int64_t id, std::string_view reason);
     // A random tag drawn once for this database (kept in it), so that the
     // deliveries of two databases never share an idempotency key. Empty on failure.
     std::string deliveryTag();

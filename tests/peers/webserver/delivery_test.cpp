@@ -140,6 +140,35 @@ TEST_F(DeliveryTest, MessagesWaitWhileTheReceiverHasNoPushIdTheServiceKnows) {
     EXPECT_TRUE(deliveredAllWithin(2s));
 }
 
+TEST_F(DeliveryTest, AMessageTheServiceRefusesIsKeptAndHoldsUpNoOther) {
+    // A service that takes shorter bodies than the web server stores.
+    server.reset();
+    push.reset();
+    push::Options p;
+    p.restKey = kRestKey;
+    p.limits.maxBodyBytes = 16;
+    push = std::make_unique<push::PushServer>(p);
+    ASSERT_TRUE(push->start());
+    options.pushBase = push->base();
+    startServer();
+    PushDevice phoneA(push->port()), phoneB(push->port());
+    report(alice, "alice", phoneA.id);
+    report(bob, "bob", phoneB.id);
+    challenge(alice, bob, "a text longer than the service takes", "short");
+    challenge(alice, bob, "next", "short too");
+    EXPECT_EQ(phoneA.receive(1), Strings{"next"});
+    EXPECT_EQ(phoneB.receive(2), (Strings{"short", "short too"}));
+    const auto left = undelivered();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].text, "a text longer than the service takes");
+    // Not sent again, by this run or the next.
+    server.reset();
+    startServer();
+    challenge(alice, bob, "after a restart", "short");
+    EXPECT_EQ(phoneA.receive(1), Strings{"after a restart"});
+    EXPECT_EQ(undelivered().size(), 1u);
+}
+
 TEST_F(DeliveryTest, AnEmptyTextIsKeptButNeverSent) {
     PushDevice phoneA(push->port()), phoneB(push->port());
     report(alice, "alice", phoneA.id);
