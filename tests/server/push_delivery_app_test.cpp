@@ -153,7 +153,7 @@ TEST_F(TwoPhones, AChallengeReachesTheRunningAppOfThePlayerChallengedOnce) {
     c.g_str_OfflineChallenge_B_GID = a.core().g_str_GID;
     c.g_str_Menu_Cur = "3.0";
     c.challenges().PlayInit_Offline_Challenge_To();
-    for (int i = 0; i < 30 * 90 && c.g_nCountDownStage != 310; ++i) {
+    for (int i = 0; i < 30 * 150 && c.g_nCountDownStage != 310; ++i) {
         b.frame(); // the heartbeat's answers land, or the network watch would stop the game
         if (i % 30 == 0) a.frame();
     }

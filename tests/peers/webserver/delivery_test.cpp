@@ -51,6 +51,18 @@ protected:
         f.emplace_back("session", sessions[from]);
         ASSERT_TRUE(post("pushmsg2other_T3.php", f).has("PUSHMSG2OTHER"));
     }
+    // A push service of other limits in place of the first.
+    void restartPush(const std::function<void(push::Options&)>& adjust) {
+        server.reset();
+        push.reset();
+        push::Options p;
+        p.restKey = kRestKey;
+        adjust(p);
+        push = std::make_unique<push::PushServer>(p);
+        ASSERT_TRUE(push->start());
+        options.pushBase = push->base();
+        startServer();
+    }
     std::vector<webserver::StoredMessage> undelivered() {
         std::string error;
         auto store = webserver::Store::open(options.dbPath, &error);
@@ -58,12 +70,16 @@ protected:
         return store ? store->undeliveredMessages().value_or(std::vector<webserver::StoredMessage>{})
                      : std::vector<webserver::StoredMessage>{};
     }
-    bool deliveredAllWithin(std::chrono::milliseconds t) {
+    // Whether the undelivered messages come down to `left` within `t` (a
+    // message is marked once the service's answer is read, a moment after
+    // the device may have it).
+    bool undeliveredComesTo(std::size_t left, std::chrono::milliseconds t = 2s) {
         const auto until = std::chrono::steady_clock::now() + t;
-        while (!undelivered().empty() && std::chrono::steady_clock::now() < until)
+        while (undelivered().size() != left && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(10ms);
-        return undelivered().empty();
+        return undelivered().size() == left;
     }
+    bool deliveredAllWithin(std::chrono::milliseconds t) { return undeliveredComesTo(0, t); }
 
     TempFolder dir;
     std::unique_ptr<push::PushServer> push;
@@ -142,15 +158,7 @@ TEST_F(DeliveryTest, MessagesWaitWhileTheReceiverHasNoPushIdTheServiceKnows) {
 
 TEST_F(DeliveryTest, AMessageTheServiceRefusesIsKeptAndHoldsUpNoOther) {
     // A service that takes shorter bodies than the web server stores.
-    server.reset();
-    push.reset();
-    push::Options p;
-    p.restKey = kRestKey;
-    p.limits.maxBodyBytes = 16;
-    push = std::make_unique<push::PushServer>(p);
-    ASSERT_TRUE(push->start());
-    options.pushBase = push->base();
-    startServer();
+    restartPush([](push::Options& p) { p.limits.maxBodyBytes = 16; });
     PushDevice phoneA(push->port()), phoneB(push->port());
     report(alice, "alice", phoneA.id);
     report(bob, "bob", phoneB.id);
@@ -158,6 +166,7 @@ TEST_F(DeliveryTest, AMessageTheServiceRefusesIsKeptAndHoldsUpNoOther) {
     challenge(alice, bob, "next", "short too");
     EXPECT_EQ(phoneA.receive(1), Strings{"next"});
     EXPECT_EQ(phoneB.receive(2), (Strings{"short", "short too"}));
+    ASSERT_TRUE(undeliveredComesTo(1));
     const auto left = undelivered();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].text, "a text longer than the service takes");
@@ -166,7 +175,22 @@ TEST_F(DeliveryTest, AMessageTheServiceRefusesIsKeptAndHoldsUpNoOther) {
     startServer();
     challenge(alice, bob, "after a restart", "short");
     EXPECT_EQ(phoneA.receive(1), Strings{"after a restart"});
-    EXPECT_EQ(undelivered().size(), 1u);
+    EXPECT_TRUE(undeliveredComesTo(1));
+    EXPECT_EQ(undelivered().front().text, "a text longer than the service takes");
+}
+
+TEST_F(DeliveryTest, ADeviceWithAFullInboxGetsTheRestInOrderOnceItHasRoom) {
+    restartPush([](push::Options& p) { p.book.maxPendingPerDevice = 1; });
+    PushDevice phoneA(push->port());
+    report(alice, "alice", phoneA.id);
+    challenge(alice, bob, "one");
+    challenge(alice, bob, "two");
+    challenge(alice, bob, "three");
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(undelivered().size(), 5u); // two of alice's, and bob's three copies (he has no id)
+    EXPECT_EQ(phoneA.receive(3), (Strings{"one", "two", "three"})); // each poll makes room for the next
+    std::this_thread::sleep_for(150ms);
+    EXPECT_TRUE(phoneA.more().empty());
 }
 
 TEST_F(DeliveryTest, AnEmptyTextIsKeptButNeverSent) {
@@ -177,8 +201,8 @@ TEST_F(DeliveryTest, AnEmptyTextIsKeptButNeverSent) {
     challenge(alice, bob, "after it");
     EXPECT_EQ(phoneA.receive(1), Strings{"after it"});
     EXPECT_EQ(phoneB.receive(2), (Strings{"sent", "You are challenging."}));
+    ASSERT_TRUE(undeliveredComesTo(1));
     const auto left = undelivered();
-    ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].text, "");
 }
 
