@@ -35,8 +35,9 @@ struct AppConfig {
     // The push service's root; empty: the app runs the stand-in in-process.
     std::string pushBase = "";
     std::string pushAppId = "5e1f0b7a-3c2d-4e8f-9a61-2b7c4d9e0f13";
-    // The key servers send notifications with (the in-process stand-in's).
-    std::string pushRestKey = "hoop-push-rest-key";
+    // The key the in-process web server sends player messages to an outside
+    // push service (`pushBase`) with; the in-process stand-in's is drawn for each run.
+    std::string pushRestKey = "";
     std::string socialTwitterKey = "";
     std::string socialFacebookAppId = "";
     // Public profile-picture addresses of the social accounts (a row's

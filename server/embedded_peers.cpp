@@ -13,9 +13,9 @@
 #ifdef HOOP_WITH_WEBSERVER
 #include "peers/webserver/web_server.h"
 #endif
+#include "platform/text/hex.h"
 #ifdef HOOP_WITH_OTP
 #include "peers/otp/otp_server.h"
-#include "platform/text/hex.h"
 #endif
 #ifdef HOOP_WITH_PUSH
 #include "peers/push/push_server.h"
@@ -36,10 +36,12 @@ struct EmbeddedPeers::Impl {
     std::function<void()> beforeStop;
 
     bool startOtp(AppConfig& config, std::string& checkSecret);
-    void startWebServer(AppConfig& config, const std::string& otpCheckBase, const std::string& checkSecret);
+    // `restKey`: the key the web server sends player messages to `config.pushBase` with.
+    void startWebServer(AppConfig& config, const std::string& otpCheckBase, const std::string& checkSecret,
+                        const std::string& restKey);
     int otpCommand(engine::CommandContext& ctx, const TypeInto& typeInto);
     int webCommand(engine::CommandContext& ctx);
-    bool startPush(AppConfig& config);
+    bool startPush(AppConfig& config, std::string& restKey);
     int pushCommand(engine::CommandContext& ctx);
 };
 
@@ -86,7 +88,7 @@ bool EmbeddedPeers::Impl::startOtp(AppConfig& config, std::string& checkSecret) 
 }
 
 void EmbeddedPeers::Impl::startWebServer(AppConfig& config, const std::string& otpCheckBase,
-                                         const std::string& checkSecret) {
+                                         const std::string& checkSecret, const std::string& restKey) {
     if (!config.serverBaseProd.empty() || !config.serverBaseDev.empty()) return;
 #ifdef HOOP_WITH_WEBSERVER
     webserver::Options o;
@@ -97,6 +99,11 @@ void EmbeddedPeers::Impl::startWebServer(AppConfig& config, const std::string& o
     o.demoPlayers = std::max(0, config.demoPlayers);
     o.otpCheckBase = otpCheckBase;
     o.otpCheckSecret = checkSecret;
+    // Player messages go out through the push service the app uses. (No log
+    // sink: the delivery thread may outlive the app's log.)
+    o.pushBase = restKey.empty() ? std::string() : config.pushBase;
+    o.pushAppId = config.pushAppId;
+    o.pushRestKey = restKey;
     web = std::make_unique<webserver::WebServer>(o);
     std::string error;
     if (!web->start(&error)) {
@@ -107,7 +114,7 @@ void EmbeddedPeers::Impl::startWebServer(AppConfig& config, const std::string& o
     config.serverBaseProd = config.serverBaseDev = web->root();
     log->line("embedded web server at " + config.serverBaseProd + " (database " + o.dbPath + ")");
 #else
-    (void)otpCheckBase, (void)checkSecret;
+    (void)otpCheckBase, (void)checkSecret, (void)restKey;
     log->line("no server bases configured and no embedded web server in this build");
 #endif
 }
@@ -118,25 +125,32 @@ std::unique_ptr<EmbeddedPeers> EmbeddedPeers::start(AppConfig& config, engine::L
     im.log = &log;
     std::string checkSecret;
     const bool otpStarted = im.startOtp(config, checkSecret);
-    im.startWebServer(config, otpStarted ? config.otpBase : std::string(), checkSecret);
-    const bool pushStarted = im.startPush(config);
+    // The push service before the web server, which delivers player messages
+    // through it: the stand-in's REST key is drawn for this run; an outside
+    // service's is the setting.
+    std::string restKey = config.pushRestKey;
+    const bool pushStarted = im.startPush(config, restKey);
+    im.startWebServer(config, otpStarted ? config.otpBase : std::string(), checkSecret, restKey);
     if (!otpStarted && !pushStarted && !peers->webServerRunning()) return nullptr;
     return peers;
 }
 
-bool EmbeddedPeers::Impl::startPush(AppConfig& config) {
+bool EmbeddedPeers::Impl::startPush(AppConfig& config, std::string& restKey) {
     if (!config.pushBase.empty()) return false;
+    restKey.clear();
 #ifdef HOOP_WITH_PUSH
     push::Options o;
     o.appId = config.pushAppId;
-    o.restKey = config.pushRestKey;
+    // Only the web server of this run knows it.
+    o.restKey = randomSecret();
     push = std::make_unique<push::PushServer>(o);
     std::string error;
-    if (!push->start(&error)) {
+    if (o.restKey.empty() || !push->start(&error)) {
         log->line("embedded push service did not start: " + error);
         push.reset();
         return false;
     }
+    restKey = o.restKey;
     config.pushBase = push->base();
     log->line("embedded push service at " + config.pushBase);
     return true;

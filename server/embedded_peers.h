@@ -5,7 +5,9 @@
 // one machine; the same for the push stand-in when no push service is
 // configured. When both the web server and the OTP stand-in run, the web server asks the OTP stand-in's
 // server-to-server check (under a secret drawn for the run) before it takes
-// a mobile number.
+// a mobile number. The push stand-in starts before the web server, which
+// delivers the player messages through it with a REST key drawn for the run
+// (through an outside push service: with the `pushRestKey` setting).
 #pragma once
 
 #include <functional>

@@ -59,6 +59,7 @@ public:
     QueueResult queue(const std::string& playerId, const Payload& payload);
     std::uint64_t lastSeq(const std::string& playerId) const;
     std::size_t devices() const { return devices_.size(); }
+    const peers::Clock& clock() const { return clock_; }
 
 private:
     struct Device {

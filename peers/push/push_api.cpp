@@ -201,6 +201,15 @@ ApiOutcome PushApi::send(const HttpRequest& request) {
             return fail(400, "\"data\" is over " + std::to_string(lim.maxDataBytes) + " bytes");
         payload["data"] = *data;
     }
+    std::string key;
+    if (const json* k = member(*body, "idempotency_key")) {
+        if (!k->is_string() || k->get_ref<const std::string&>().empty() ||
+            k->get_ref<const std::string&>().size() > lim.maxIdempotencyKeyBytes)
+            return fail(400, "\"idempotency_key\" must be text of 1 to " +
+                                 std::to_string(lim.maxIdempotencyKeyBytes) + " bytes");
+        key = k->get<std::string>();
+        if (const std::string* earlier = rememberedSend(key)) return {{200, *earlier}, {}, {}};
+    }
 
     const auto shared = std::make_shared<const std::string>(payload.dump());
     ApiOutcome out;
@@ -223,8 +232,30 @@ ApiOutcome PushApi::send(const HttpRequest& request) {
         out.reply = {400, reply.dump()};
     } else {
         out.reply = {200, reply.dump()};
+        // Only a send that queued something is remembered: a refused one may
+        // be tried again with the same key once its player ids can take it.
+        if (!key.empty()) rememberSend(key, out.reply.body);
     }
     return out;
+}
+
+const std::string* PushApi::rememberedSend(const std::string& key) {
+    const auto now = book_.clock().now();
+    while (!sentOrder_.empty() && now - sentOrder_.front().first >= config_.idempotency.retention) {
+        sentReplies_.erase(sentOrder_.front().second);
+        sentOrder_.pop_front();
+    }
+    const auto it = sentReplies_.find(key);
+    return it == sentReplies_.end() ? nullptr : &it->second;
+}
+
+void PushApi::rememberSend(const std::string& key, const std::string& reply) {
+    if (config_.idempotency.maxKeys == 0) return;
+    while (sentOrder_.size() >= config_.idempotency.maxKeys) {
+        sentReplies_.erase(sentOrder_.front().second);
+        sentOrder_.pop_front();
+    }
+    if (sentReplies_.emplace(key, reply).second) sentOrder_.emplace_back(book_.clock().now(), key);
 }
 
 } // namespace push

@@ -6,8 +6,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "peers/push/device_book.h"
@@ -22,6 +24,15 @@ struct NotificationLimits {
     std::size_t maxButtonFieldBytes = 64;
     std::size_t maxDataBytes = 4 * 1024;
     std::size_t maxPlayerIds = 2'000;
+    std::size_t maxIdempotencyKeyBytes = 128;
+};
+
+// How long, and how many, sends with an "idempotency_key" are remembered: a
+// send repeated with a remembered key answers as the first did and queues
+// nothing, so a server that retries after a lost answer sends nothing twice.
+struct IdempotencyLimits {
+    std::chrono::milliseconds retention = std::chrono::hours(24);
+    std::size_t maxKeys = 100'000;
 };
 
 struct ApiConfig {
@@ -30,6 +41,7 @@ struct ApiConfig {
     std::chrono::milliseconds maxWait = std::chrono::seconds(60);
     std::size_t maxPerReply = 100;
     NotificationLimits limits;
+    IdempotencyLimits idempotency;
 };
 
 struct ApiReply {
@@ -66,8 +78,14 @@ private:
     ApiOutcome poll(const HttpRequest& request, const std::string& playerId);
     ApiOutcome send(const HttpRequest& request);
 
+    // The reply of an earlier successful send with `key`, if remembered.
+    const std::string* rememberedSend(const std::string& key);
+    void rememberSend(const std::string& key, const std::string& reply);
+
     DeviceBook& book_;
     ApiConfig config_;
+    std::unordered_map<std::string, std::string> sentReplies_;                  // key -> reply body
+    std::deque<std::pair<std::chrono::milliseconds, std::string>> sentOrder_; // oldest first
 };
 
 } // namespace push

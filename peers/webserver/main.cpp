@@ -1,6 +1,6 @@
 // hoop-webserver: the web server stand-in on its own.
 //   hoop-webserver --key K [--port P] [--db FILE] [--seed FILE] [--host H] [--password-iterations N]
-//                  [--legacy-clients]
+//                  [--legacy-clients] [--push URL --push-rest-key K [--push-app-id ID]]
 //   hoop-webserver publish tip|announcement TEXT --db FILE
 //   hoop-webserver list --db FILE
 //   hoop-webserver remove ID|all --db FILE
@@ -29,6 +29,8 @@ constexpr const char* kUsage =
     "  --legacy-clients serves requests that carry no session token.\n"
     "  --otp-check URL --otp-check-secret S: the one-time-password service whose\n"
     "  server-to-server check the number logon asks (without it no number is taken).\n"
+    "  --push URL --push-rest-key K [--push-app-id ID]: the push service the player\n"
+    "  messages are delivered through (without both they are kept undelivered).\n"
     "       hoop-webserver publish tip|announcement TEXT --db FILE\n"
     "       hoop-webserver list --db FILE\n"
     "       hoop-webserver remove ID|all --db FILE\n";
@@ -76,12 +78,21 @@ int main(int argc, char** argv) {
         peers::integerOption("--demo", options.demoPlayers, 0, 10000, "demo player count"),
         peers::textOption("--otp-check", options.otpCheckBase),
         peers::textOption("--otp-check-secret", options.otpCheckSecret),
+        peers::textOption("--push", options.pushBase),
+        peers::textOption("--push-rest-key", options.pushRestKey),
+        peers::textOption("--push-app-id", options.pushAppId),
     };
     if (const auto exit = peers::parseCommandLine(argc, argv, "hoop-webserver", kUsage, table)) return *exit;
     if (options.key.empty()) {
         std::cerr << "hoop-webserver: --key is required\n" << kUsage;
         return 2;
     }
+
+    if (options.pushBase.empty() != options.pushRestKey.empty()) {
+        std::cerr << "hoop-webserver: --push and --push-rest-key go together\n" << kUsage;
+        return 2;
+    }
+    settings.log = [](const std::string& line) { std::cerr << "hoop-webserver: " << line << "\n"; };
 
     webserver::WebServer server(options, settings);
     return peers::runUntilSignal("hoop-webserver", server,

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ struct Backend {
     int passwordIterations;
     // The one-time-password service's check; null: no number is accepted.
     const NumberVerifier* verifier = nullptr;
+    // Tells the push delivery that a message was stored or a push id
+    // changed; empty when messages are not delivered.
+    std::function<void()> messagesWaiting;
     std::int64_t now() const { return serverSeconds(clock.unixSeconds()); }
 };
 

@@ -132,6 +132,8 @@ Outcome pushId(Backend& b, const Request& r) {
     if (!isPlainText(r["OSPID"])) return failure(400, "malformed field");
     const StoreResult res = b.store.setPushId(r["GID"], r["OSPID"]);
     if (res != StoreResult::Ok) return storeFailure(res);
+    // Messages that waited for this player's push id may go now.
+    if (b.messagesWaiting) b.messagesWaiting();
     return success(Reply{"POSTOSPID", {}}.add(Record().text("Done0")));
 }
 

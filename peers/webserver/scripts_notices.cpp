@@ -41,6 +41,7 @@ Outcome pushMsg2Other(Backend& b, const Request& r) {
     const StoreResult res =
         b.store.storeMessage(r["GIDSender"], r["TargetGID"], r["msg"], r["ForSenderMsg"], b.now());
     if (res != StoreResult::Ok) return storeFailure(res);
+    if (b.messagesWaiting) b.messagesWaiting();
     return success(Reply{"PUSHMSG2OTHER", {}}.add(Record().text("Done0")));
 }
 

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "peers/webserver/clock.h"
 
@@ -24,6 +26,15 @@ struct Settings {
     // Serve requests without a session token for a player's own data (a
     // client that speaks only the original protocol).
     bool legacyClients = false;
+    // The push delivery of player messages: the pause after a failed pass
+    // starts at the first value and doubles up to the second; a send not
+    // answered within the timeout counts as failed (and is repeated with its
+    // idempotency key).
+    std::chrono::milliseconds deliveryRetryFirst{500};
+    std::chrono::milliseconds deliveryRetryLongest{10000};
+    std::chrono::milliseconds pushSendTimeout{3000};
+    // Where the server's notes go (the push delivery's problems); null: nowhere.
+    std::function<void(const std::string&)> log;
 };
 
 } // namespace webserver

@@ -158,7 +158,9 @@ bool Store::createSchema() {
         if (step == Statement::Step::Error) return false;
         newDatabase = step == Statement::Step::Done;
     }
-    if (!db_->exec(kSchema) || !createNoticeSchema(newDatabase) || !createChallengeSchema()) return false;
+    if (!db_->exec(kSchema) || !createNoticeSchema(newDatabase) || !createChallengeSchema() ||
+        !createDeliverySchema())
+        return false;
     // A database made before sessions were kept: an account that is present
     // counts as logged on.
     Statement::Step step;

@@ -120,6 +120,14 @@ struct StoredMessage {
     bool senderCopy = false; // the text for the sender, kept for the sender
 };
 
+// An undelivered message whose receiver has reported a push id (store_deliveries.cpp).
+struct PendingDelivery {
+    std::int64_t id = 0;
+    std::string receiverGid;
+    std::string pushId; // the receiver's last reported one
+    std::string text;
+};
+
 // Challenges and the ladder (store_challenges.cpp).
 struct OpponentRow {
     std::string gid, fbId, ttId;
@@ -267,6 +275,21 @@ public:
     // was delivered already.
     StoreResult markMessageDelivered(std::int64_t id, std::int64_t now);
 
+    // ---- the push delivery (store_deliveries.cpp) ----
+    // Up to `max` undelivered messages with ids above `afterId`, oldest
+    // first, whose receiver's push id is known (not "none", not refused) and
+    // whose text is not empty (an empty text has nothing to show and is never
+    // sent), leaving out the messages the service refused.
+    std::optional<std::vector<PendingDelivery>> pendingDeliveries(std::int64_t afterId, std::size_t max);
+    // The service does not know this push id of the player: their messages
+    // wait until they report another.
+    StoreResult refusePushId(std::string_view gid, std::string_view pushId);
+    // The service refused the message itself: it stays undelivered, never sent again.
+    StoreResult refuseMessage(std::int64_t id, std::string_view reason);
+    // A random tag drawn once for this database (kept in it), so that the
+    // deliveries of two databases never share an idempotency key. Empty on failure.
+    std::string deliveryTag();
+
     // Profile pictures: a PNG file under its name, kept for the player `gid`
     // names, whose picture flag it sets. NotFound for an unknown player.
     StoreResult putPicture(std::string_view gid, std::string_view name, std::string_view png,
@@ -301,6 +324,7 @@ public:
 
 private:
     bool createChallengeSchema();
+    bool createDeliverySchema();
     explicit Store(std::unique_ptr<Database> db) : db_(std::move(db)) {}
     bool createSchema();
     // The notice and message tables; a new database also gets the default tips.

@@ -5,6 +5,7 @@
 
 #include "peers/webserver/demo_players.h"
 #include "peers/webserver/http_listener.h"
+#include "peers/webserver/message_delivery.h"
 #include "peers/webserver/notice_commands.h"
 #include "peers/webserver/password_hash.h"
 #include "peers/webserver/scripts_pictures.h"
@@ -17,6 +18,7 @@ struct WebServer::Impl {
     Settings settings;
     std::mutex mutex;
     std::unique_ptr<Store> store;
+    std::unique_ptr<MessageDelivery> delivery; // null without a push service
     Seed seed;
     CountryTable countries;
     std::unique_ptr<NumberVerifier> verifier;
@@ -50,6 +52,13 @@ bool WebServer::Impl::open(std::string* error) {
     }
     verifier = makeOtpCheckClient(options.otpCheckBase, options.otpCheckSecret);
     Backend backend{*store, *settings.clock, seed, countries, settings.passwordIterations, verifier.get()};
+    if (!options.pushBase.empty() && !options.pushRestKey.empty()) {
+        delivery = std::make_unique<MessageDelivery>(
+            *store, *settings.clock, PushTarget{options.pushBase, options.pushAppId, options.pushRestKey},
+            DeliveryTiming{settings.deliveryRetryFirst, settings.deliveryRetryLongest, settings.pushSendTimeout},
+            settings.log);
+        backend.messagesWaiting = [d = delivery.get()] { d->wake(); };
+    }
     if (options.demoPlayers > 0)
         addDemoPlayers(*store, options.demoPlayers, serverSeconds(settings.clock->unixSeconds()));
     FormLimits limits;
@@ -123,16 +132,20 @@ bool WebServer::start(std::string* error) {
     if (!im.store && !im.open(error)) return false;
     // A restart keeps the address the clients know when it can.
     int port = im.options.port;
-    if (port == 0 && im.lastPort != 0 && im.listener->start(im.options.host, im.lastPort, nullptr))
-        return true;
-    if (!im.listener->start(im.options.host, port, error)) return false;
-    im.lastPort = im.listener->port();
+    const bool sameAddress =
+        port == 0 && im.lastPort != 0 && im.listener->start(im.options.host, im.lastPort, nullptr);
+    if (!sameAddress) {
+        if (!im.listener->start(im.options.host, port, error)) return false;
+        im.lastPort = im.listener->port();
+    }
+    if (im.delivery) im.delivery->start();
     return true;
 }
 
 void WebServer::stop() {
     std::lock_guard lock(impl_->mutex);
     if (impl_->listener) impl_->listener->stop();
+    if (impl_->delivery) impl_->delivery->stop();
 }
 
 bool WebServer::running() const { return impl_->listener && impl_->listener->running(); }

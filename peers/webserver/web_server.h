@@ -27,6 +27,13 @@ struct Options {
     std::string otpCheckSecret;
     std::string seedFile; // optional: tips, announcements, virtual rooms, AI accounts (JSON; see README.md)
     int demoPlayers = 0;  // named demo opponents added to a new database
+    // The push service the stored player messages are delivered through: its
+    // root ("http://HOST:PORT/"), the application id its devices register
+    // with and its REST key. Without a base and a key, messages are kept
+    // undelivered.
+    std::string pushBase;
+    std::string pushAppId = "5e1f0b7a-3c2d-4e8f-9a61-2b7c4d9e0f13";
+    std::string pushRestKey;
 };
 
 class WebServer {

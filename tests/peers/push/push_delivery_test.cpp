@@ -179,6 +179,31 @@ TEST_F(PushTest, NotificationsAreKeptForADay) {
     EXPECT_EQ(poll(d, 2).json["notifications"][0].value("seq", 0), 3) << "numbers go on after expiry";
 }
 
+TEST_F(PushTest, ASendRepeatedWithItsIdempotencyKeyAnswersAsBeforeAndQueuesNothing) {
+    const Device d = registerDevice();
+    const auto keyed = [](const char* key) { return nlohmann::json{{"idempotency_key", key}}; };
+    const Response first = send({d.id}, "once", keyed("msg-1"));
+    ASSERT_EQ(first.status, 200) << first.body;
+    const Response again = send({d.id}, "once", keyed("msg-1"));
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body, first.body); // the same notification id and recipients
+    EXPECT_EQ(send({d.id}, "other", keyed("msg-2")).status, 200);
+    // A refused send is not remembered: the key may be used once an id can take it.
+    EXPECT_EQ(send({"no-such-player"}, "later", keyed("msg-3")).status, 400);
+    EXPECT_EQ(send({d.id}, "later", keyed("msg-3")).status, 200);
+    EXPECT_EQ(bodies(poll(d, 0)), (Strings{"once", "other", "later"}));
+
+    // Kept for a day.
+    clock->advance(24h);
+    EXPECT_NE(send({d.id}, "once", keyed("msg-1")).json.value("id", ""), first.json.value("id", ""));
+    EXPECT_EQ(bodies(poll(d, 3)), Strings{"once"});
+
+    for (const nlohmann::json& bad : {nlohmann::json{{"idempotency_key", ""}},
+                                      nlohmann::json{{"idempotency_key", 7}},
+                                      nlohmann::json{{"idempotency_key", std::string(129, 'k')}}})
+        EXPECT_EQ(send({d.id}, "x", bad).status, 400) << bad.dump();
+}
+
 TEST_F(PushTest, StopAndStartKeepDevicesAndTheirNotifications) {
     const Device d = registerDevice();
     send({d.id}, "kept");

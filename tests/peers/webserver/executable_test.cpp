@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/peers/webserver/push_device.h"
 #include "tests/peers/webserver/web_client.h"
 
 extern char** environ;
@@ -87,11 +88,52 @@ TEST(WebServerProgram, LegacyClientsFlagServesRequestsWithoutASession) {
     EXPECT_EQ(waitExit(c.pid), 0);
 }
 
-TEST(WebServerProgram, RefusesToRunWithoutAKey) {
-    Child c = spawnServer({"--port", "0"});
+TEST(WebServerProgram, RefusesToRunWithoutAKeyOrWithHalfAPushService) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--port", "0"},
+                                          {"--key", kKey, "--push", "http://127.0.0.1:1/"},
+                                          {"--key", kKey, "--push-rest-key", "k"}}) {
+        Child c = spawnServer(args);
+        ASSERT_GT(c.pid, 0);
+        close(c.out);
+        EXPECT_EQ(waitExit(c.pid), 2) << args.back();
+    }
+}
+
+TEST(WebServerProgram, DeliversPlayerMessagesThroughThePushServiceItIsGiven) {
+    push::Options po;
+    po.restKey = "program-rest-key";
+    push::PushServer pushService(po);
+    ASSERT_TRUE(pushService.start());
+    Child c = spawnServer({"--key", kKey, "--password-iterations", "10", "--push", pushService.base(),
+                           "--push-rest-key", "program-rest-key"});
     ASSERT_GT(c.pid, 0);
+    const std::string port = readLine(c.out);
     close(c.out);
-    EXPECT_EQ(waitExit(c.pid), 2);
+    ASSERT_FALSE(port.empty());
+    const std::string root = "http://127.0.0.1:" + port + "/";
+    // Two players (id and session token from the registration), the receiver's phone.
+    std::vector<std::pair<std::string, std::string>> players;
+    for (const char* name : {"ann", "ben"}) {
+        const Fields reg = {{"username", name},     {"password", "secret1"},  {"email", "x@example.com"},
+                            {"country", "Japan"},   {"gender", "Female"},     {"birthday", "05/03/100"},
+                            {"imagepicked", "0"},   {"hash", appHash({"Japan"})}};
+        const Answer a = postRaw(root, std::string(kProd) + "createrecord_T3.php", encodeForm(reg));
+        ASSERT_EQ(a.records.size(), 1u) << a.body;
+        players.emplace_back(a.at(0, 1), a.at(0, 3));
+    }
+    PushDevice phone(pushService.port());
+    const auto& [ann, annSession] = players[0];
+    const auto& [ben, benSession] = players[1];
+    const Fields ospid = {{"username", "ann"}, {"GID", ann}, {"OSPID", phone.id},
+                          {"hash", appHash({ann})}, {"session", annSession}};
+    ASSERT_EQ(postRaw(root, std::string(kProd) + "postospid_T2.php", encodeForm(ospid)).status, 200);
+    const Fields msg = {{"msg", "ben is challenging you (ann)."}, {"TargetGID", ann}, {"GIDSender", ben},
+                        {"ForSenderMsg", "You are challenging (ann)."}, {"hash", appHash({ann})},
+                        {"session", benSession}};
+    ASSERT_EQ(postRaw(root, std::string(kProd) + "pushmsg2other_T3.php", encodeForm(msg)).status, 200);
+    EXPECT_EQ(phone.receive(1), Strings{"ben is challenging you (ann)."});
+    kill(c.pid, SIGTERM);
+    EXPECT_EQ(waitExit(c.pid), 0);
 }
 
 std::string readAllLines(int fd) {
