@@ -10,22 +10,9 @@
 #include <memory>
 #include <string>
 
+#include "peers/common/peer_exchange.h"
+
 namespace peers {
-
-struct PeerRequest {
-    std::string method;
-    std::string path;  // without the query
-    std::string query; // after "?", still encoded
-    std::string authorization;
-    std::string contentType;
-    std::string body;
-};
-
-struct PeerReply {
-    int status = 200;
-    std::string contentType = "application/json";
-    std::string body;
-};
 
 struct HttpPeerRules {
     int threads = 4; // requests served at the same time

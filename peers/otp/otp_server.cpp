@@ -20,9 +20,8 @@ struct OtpServer::Impl {
                 "{\"Result\":\"400\",\"Message\":\"bad request\"}"},
                [this](const peers::PeerRequest& r) { return serve(r); }) {}
 
-    peers::PeerReply serve(const peers::PeerRequest& r) {
-        const Reply reply = service.handle({r.method, r.path, r.contentType, r.body});
-        return {reply.status, reply.contentType, reply.body};
+    Reply serve(const peers::PeerRequest& r) {
+        return service.handle({r.method, r.path, r.contentType, r.body});
     }
 };
 

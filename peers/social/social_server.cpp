@@ -12,13 +12,7 @@ struct SocialServer::Impl {
     Impl(Options o, AccountBook book, std::shared_ptr<const peers::Clock> clock)
         : options(std::move(o)), service(std::move(book), std::move(clock), options.limits),
           http({4, options.limits.maxBodyBytes, "{\"errors\":[{\"message\":\"server problem\"}]}", ""},
-               [this](const peers::PeerRequest& r) { return serve(r); }) {}
-
-    peers::PeerReply serve(const peers::PeerRequest& r) {
-        const Reply reply =
-            service.handle({r.method, r.path, r.query, r.authorization, r.contentType, r.body});
-        return {reply.status, reply.contentType, reply.body};
-    }
+               [this](const Request& r) { return service.handle(r); }) {}
 };
 
 SocialServer::SocialServer(Options options, AccountBook book, std::shared_ptr<const peers::Clock> clock)
