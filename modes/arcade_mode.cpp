@@ -25,16 +25,21 @@ int ArcadeMode::hoopTimeAtPlay() const { return static_cast<int>(sp_.g_fTime_Arc
 
 void ArcadeMode::prepare() {
     auto& c = *sp_.core_;
+    if (int target = ArcadeStageTarget(c.g_n_ArcadeStage); target > 0) sp_.hoopScore1(target);
+    sp_.hoopScore2(c.g_n_Score_Cur);
+    prepareGameScreen(c.g_n_Score_Highest_A, c.g_n_Score_Last_A);
+}
+
+void ArcadeMode::prepareGameScreen(int best, int last) {
+    auto& c = *sp_.core_;
     const int stage = c.g_n_ArcadeStage;
     show(sp_.pgGame_tex_vibra, false);
-    if (int target = ArcadeStageTarget(stage); target > 0) sp_.hoopScore1(target);
-    sp_.hoopScore2(c.g_n_Score_Cur);
     sp_.voice(9 + stage);
     sp_.pgGame_tex_stageTitle->text = "Stage";
     sp_.pgGame_tex_stageNum->text = std::to_string(stage);
     sp_.pgGame_tex_score->text = ThreeDigits(c.g_n_Score_Cur);
-    sp_.pgGame_tex_best->text = ThreeDigits(c.g_n_Score_Highest_A);
-    sp_.pgGame_tex_last->text = ThreeDigits(c.g_n_Score_Last_A);
+    sp_.pgGame_tex_best->text = ThreeDigits(best);
+    sp_.pgGame_tex_last->text = ThreeDigits(last);
     sp_.showReadyScreen(TwoDigits(static_cast<int>(sp_.g_fTime_Arcade)));
 }
 

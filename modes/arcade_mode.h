@@ -20,6 +20,9 @@ public:
     void resultsReturn() override;
 
 protected:
+    // Step 0 on the game screen: the stage, the score with the `best` and
+    // `last` scores beside it, the stage's call and "READY".
+    void prepareGameScreen(int best, int last);
     // Step 99's stage clock: the clock texts, the hoop's seconds, the clock
     // run on by `speed`, the bar and the last quarter's call. True once the
     // stage's time is up.

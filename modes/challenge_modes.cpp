@@ -94,17 +94,9 @@ void vn_mode_singleplayer::setUpChallenge(const std::string& id) {
 
 void ChallengeToMode::prepare() {
     auto& c = *sp_.core_;
-    const int stage = c.g_n_ArcadeStage;
-    sp_.pgGame_tex_stageTitle->text = "Stage";
-    sp_.pgGame_tex_stageNum->text = std::to_string(stage);
-    sp_.pgGame_tex_score->text = ThreeDigits(c.g_n_Score_Cur);
-    sp_.pgGame_tex_best->text = ThreeDigits(c.g_n_Score_Challenge_Highest);
-    sp_.pgGame_tex_last->text = ThreeDigits(c.g_n_Score_Challenge_Last);
     sp_.pgGame_tex_username->text = c.g_str_Username + "\nWorld Ranking: " + std::to_string(c.g_n_WorldRank);
-    show(sp_.pgGame_tex_vibra, false);
     sp_.showPlayerPicture(sp_.pgGame_img_userpic);
-    sp_.voice(9 + stage);
-    sp_.showReadyScreen(TwoDigits(static_cast<int>(sp_.g_fTime_Arcade)));
+    prepareGameScreen(c.g_n_Score_Challenge_Highest, c.g_n_Score_Challenge_Last);
 }
 
 void ChallengeToMode::startPlay() { sp_.startPlay(); }
