@@ -13,7 +13,7 @@ namespace {
 
 using platform::image::Texture;
 
-using hoop_test::solidTexture;
+using hoop_test::solid;
 
 std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
     std::uint32_t c = 0xFFFFFFFFu;
@@ -27,7 +27,7 @@ std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
 
 // A small PNG whose header claims w x h (the IHDR's CRC made to match).
 std::vector<std::uint8_t> pngClaiming(std::uint32_t w, std::uint32_t h) {
-    auto png = platform::image::encodePng(solidTexture(2, 2, 1, 2, 3));
+    auto png = platform::image::encodePng(solid(2, 2, 1, 2, 3));
     auto put = [&](std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
             png[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
@@ -84,7 +84,7 @@ TEST_F(PickerTest, PickedPhotoIsStretchedShownAndDoneOffered) {
     EXPECT_FALSE(t.w("pgGal_btn_Rot_L")->shown());
     // The picker takes a file only while it shows.
     std::string err;
-    EXPECT_EQ(command("pick " + photo("a.png", solidTexture(640, 480, 200, 0, 0)).string(), &err), 2);
+    EXPECT_EQ(command("pick " + photo("a.png", solid(640, 480, 200, 0, 0)).string(), &err), 2);
     EXPECT_NE(err.find("not open"), std::string::npos);
 
     t.press("pgGal_btn_Sel");
@@ -111,7 +111,7 @@ TEST_F(PickerTest, PickedPhotoIsStretchedShownAndDoneOffered) {
 }
 
 TEST_F(PickerTest, TurnsReplaceThePictureAndFourComeBack) {
-    Texture left = solidTexture(640, 480, 0, 0, 255);
+    Texture left = solid(640, 480, 0, 0, 255);
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 320; ++x)
             left.rgba[static_cast<std::size_t>((y * 640 + x) * 4)] = 255;
@@ -135,10 +135,10 @@ TEST_F(PickerTest, TurnsReplaceThePictureAndFourComeBack) {
 
 TEST_F(PickerTest, BadFilesGiveAMessageAndKeepThePicture) {
     openGallery();
-    ASSERT_EQ(command("pick " + photo("good.png", solidTexture(64, 64, 9, 9, 9)).string()), 0);
+    ASSERT_EQ(command("pick " + photo("good.png", solid(64, 64, 9, 9, 9)).string()), 0);
     const auto kept = picker().texture;
 
-    std::vector<std::uint8_t> truncated = platform::image::encodePng(solidTexture(300, 300, 1, 1, 1));
+    std::vector<std::uint8_t> truncated = platform::image::encodePng(solid(300, 300, 1, 1, 1));
     truncated.resize(truncated.size() / 2);
     const auto big = dir.path() / "big.jpg";
     { std::ofstream(big, std::ios::binary) << "x"; }
@@ -151,7 +151,7 @@ TEST_F(PickerTest, BadFilesGiveAMessageAndKeepThePicture) {
         {"notes.png", {'h', 'e', 'l', 'l', 'o'}, "not a PNG, JPEG or GIF"},
         {"cut.png", truncated, "not a PNG, JPEG or GIF"},
         {"bomb.png", pngClaiming(30000, 30000), "larger than 8192 pixels"},
-        {"wide.png", platform::image::encodePng(solidTexture(8193, 1, 1, 1, 1)), "larger than 8192 pixels"},
+        {"wide.png", platform::image::encodePng(solid(8193, 1, 1, 1, 1)), "larger than 8192 pixels"},
         {"big.jpg", {}, "larger than 20 MB"},
         {"missing.png", {}, "Cannot open"},
     };
@@ -165,7 +165,7 @@ TEST_F(PickerTest, BadFilesGiveAMessageAndKeepThePicture) {
     }
     // The widest picture the cap allows is taken.
     t.press("pgGal_btn_Sel");
-    ASSERT_EQ(command("pick " + photo("edge.png", solidTexture(8192, 2, 1, 1, 1)).string()), 0);
+    ASSERT_EQ(command("pick " + photo("edge.png", solid(8192, 2, 1, 1, 1)).string()), 0);
     EXPECT_NE(picker().texture, kept);
 }
 

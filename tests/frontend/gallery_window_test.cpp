@@ -20,7 +20,7 @@
 
 namespace {
 
-using hoop_test::solidTexture;
+using hoop_test::solid;
 
 void writePng(const std::filesystem::path& p, const platform::image::Texture& t) {
     const auto png = platform::image::encodePng(t);
@@ -33,9 +33,9 @@ protected:
     TempDir pictures;
 
     void SetUp() override {
-        writePng(pictures.path() / "a_red.png", solidTexture(640, 480, 230, 30, 30));
-        writePng(pictures.path() / "b_green.png", solidTexture(300, 500, 30, 200, 60));
-        writePng(pictures.path() / "c_blue.png", solidTexture(64, 64, 40, 60, 220));
+        writePng(pictures.path() / "a_red.png", solid(640, 480, 230, 30, 30));
+        writePng(pictures.path() / "b_green.png", solid(300, 500, 30, 200, 60));
+        writePng(pictures.path() / "c_blue.png", solid(64, 64, 40, 60, 220));
         std::ofstream(pictures.path() / "d_broken.png") << "not a picture";
         std::ofstream(pictures.path() / "notes.txt") << "not listed";
         ASSERT_NO_FATAL_FAILURE(
@@ -98,7 +98,7 @@ TEST_F(GalleryWindowTest, ThumbnailsOfTheFolderAreOfferedAndPicked) {
     saveScreenshot("account_form_own_picture.png");
 
     // The bars show the own picture once it is the player's (as after the download).
-    picker().SetOwnPicture(solidTexture(256, 256, 40, 60, 220), "own");
+    picker().SetOwnPicture(solid(256, 256, 40, 60, 220), "own");
     t->go("3");
     step(2);
     EXPECT_GT(colourOf("plpicrank_img_pic")[2], 200);

@@ -8,7 +8,7 @@
 
 namespace hoop_test {
 
-inline platform::image::Texture solidTexture(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+inline platform::image::Texture solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     platform::image::Texture t;
     t.width = w;
     t.height = h;

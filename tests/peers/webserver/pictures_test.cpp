@@ -17,7 +17,7 @@ namespace {
 using platform::image::Texture;
 
 // Red `r`, green and blue full.
-Texture solid(int w, int h, std::uint8_t r) { return hoop_test::solidTexture(w, h, r, 255, 255); }
+Texture solid(int w, int h, std::uint8_t r) { return hoop_test::solid(w, h, r, 255, 255); }
 
 std::string bytesOf(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
 std::string png(int w, int h, std::uint8_t r = 10) {
