@@ -1,6 +1,7 @@
 #include "app/image_picker_core.h"
 
 #include "app/picture/picture_pixels.h"
+#include "app/picture/picture_sprite.h"
 #include "app/vn_core.h"
 #include "engine/commands.h"
 #include "engine/engine.h"
@@ -13,14 +14,7 @@
 
 namespace {
 
-Picture spriteOf(platform::image::Texture t, std::string name) {
-    auto s = std::make_shared<engine::Sprite>();
-    s->name = std::move(name);
-    s->width = t.width;
-    s->height = t.height;
-    s->rgba = std::move(t.rgba);
-    return s;
-}
+using picture::spriteOf;
 
 void show(engine::Widget* w, bool on) {
     if (w) w->SetActive(on);

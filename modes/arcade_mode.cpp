@@ -25,16 +25,21 @@ int ArcadeMode::hoopTimeAtPlay() const { return static_cast<int>(sp_.g_fTime_Arc
 
 void ArcadeMode::prepare() {
     auto& c = *sp_.core_;
+    if (int target = ArcadeStageTarget(c.g_n_ArcadeStage); target > 0) sp_.hoopScore1(target);
+    sp_.hoopScore2(c.g_n_Score_Cur);
+    prepareGameScreen(c.g_n_Score_Highest_A, c.g_n_Score_Last_A);
+}
+
+void ArcadeMode::prepareGameScreen(int best, int last) {
+    auto& c = *sp_.core_;
     const int stage = c.g_n_ArcadeStage;
     show(sp_.pgGame_tex_vibra, false);
-    if (int target = ArcadeStageTarget(stage); target > 0) sp_.hoopScore1(target);
-    sp_.hoopScore2(c.g_n_Score_Cur);
     sp_.voice(9 + stage);
     sp_.pgGame_tex_stageTitle->text = "Stage";
     sp_.pgGame_tex_stageNum->text = std::to_string(stage);
     sp_.pgGame_tex_score->text = ThreeDigits(c.g_n_Score_Cur);
-    sp_.pgGame_tex_best->text = ThreeDigits(c.g_n_Score_Highest_A);
-    sp_.pgGame_tex_last->text = ThreeDigits(c.g_n_Score_Last_A);
+    sp_.pgGame_tex_best->text = ThreeDigits(best);
+    sp_.pgGame_tex_last->text = ThreeDigits(last);
     sp_.showReadyScreen(TwoDigits(static_cast<int>(sp_.g_fTime_Arcade)));
 }
 
@@ -49,32 +54,41 @@ void ArcadeMode::startPlay() {
 
 void ArcadeMode::play() {
     auto& c = *sp_.core_;
+    sp_.setText(sp_.pgGame_tex_score, ThreeDigits(c.g_n_Score_Cur));
+    if (runClock(sp_.g_fPlaySpeedScale)) stageEnd();
+}
+
+bool ArcadeMode::runClock(float speed) {
+    auto& c = *sp_.core_;
     const float T = sp_.g_fTime_Arcade;
     float& t = c.g_f_Time;
-    sp_.setText(sp_.pgGame_tex_score, ThreeDigits(c.g_n_Score_Cur));
     sp_.showPlayClock(static_cast<int>(T) - 1 - WholeSeconds(t), t);
     sp_.hoopSecondsWhenChanged(static_cast<int>(T - t));
-    t += sp_.frameStep() * sp_.g_fPlaySpeedScale;
+    t += sp_.frameStep() * speed;
     sp_.setProgress(1 - t / T);
     if (!c.g_b_Last15sec && t > 0.75f * T) {
         c.g_b_Last15sec = true;
         sp_.voice(0);
     }
-    if (t >= T) stageEnd();
+    return t >= T;
 }
 
 void ArcadeMode::stageEnd() {
-    auto& c = *sp_.core_;
-    if (!ArcadeStagePassed(c.g_n_ArcadeStage, c.g_n_Score_Cur)) {
+    if (ArcadeStagePassed(sp_.core_->g_n_ArcadeStage, sp_.core_->g_n_Score_Cur))
+        passStage(true);
+    else
         sp_.timeUp();
-        return;
-    }
+}
+
+void ArcadeMode::passStage(bool resetDisplays) {
+    auto& c = *sp_.core_;
     ++c.g_n_ArcadeStage;
     c.g_b_Last15sec = false;
     c.g_f_Time = 0;
     c.g_nCountDownStage = play_step::kStageStartsOver;
     c.gobj_panel_single_readysucess->SetActive(true);
     sp_.setTimer(TwoDigits(static_cast<int>(sp_.g_fTime_Arcade)), "00");
+    if (!resetDisplays) return;
     sp_.setProgress(1);
     sp_.hoopClear();
 }
@@ -82,31 +96,38 @@ void ArcadeMode::stageEnd() {
 void ArcadeMode::shots() {
     auto& c = *sp_.core_;
     const float dt = sp_.frameStep();
-    const float T = sp_.g_fTime_Arcade;
-    const float t = c.g_f_Time;
     c.g_f_ach_acarde_5s += dt;
     c.g_f_ach_acarde_10s += dt;
     c.g_fTimeAvoid += dt;
     sp_.keepShootingVoice();
-    if (sp_.ble_->g_b_Shot2_Hit) {
-        sp_.sound(8);
-        c.g_fTimeAvoid = 0;
-        sp_.ble_->g_b_Shot1_Hit = false;
-        sp_.ble_->g_b_Shot2_Hit = false;
-        const int p = ArcadeShotPoints(t, T);
-        const int points = p * c.g_nScoreMultiple;
-        c.g_n_Score_Cur += points;
-        AppendShotEntry(c.g_str_BestACProcess, c.g_n_ArcadeStage, t, p);
-        sp_.PlayVoice_Score(c.g_n_Score_Cur, T - t);
-        if (AddToScoreWindow(c.g_f_ach_acarde_5s, c.g_n_ach_acarde_5s_Score, points, 5.0f, 11))
+    if (auto points = scoreBasket(c.g_str_BestACProcess, c.g_nScoreMultiple, false)) {
+        if (AddToScoreWindow(c.g_f_ach_acarde_5s, c.g_n_ach_acarde_5s_Score, *points, 5.0f, 11))
             sp_.achieve(14, 0);
-        if (AddToScoreWindow(c.g_f_ach_acarde_10s, c.g_n_ach_acarde_10s_Score, points, 10.0f, 25))
+        if (AddToScoreWindow(c.g_f_ach_acarde_10s, c.g_n_ach_acarde_10s_Score, *points, 10.0f, 25))
             sp_.achieve(14, 1);
         sp_.afterBasket();
     }
     // Rim and board hits mean nothing in the arcade game.
     sp_.ble_->g_b_Shot1_Vib = false;
     sp_.ble_->g_b_Shot2_Vib = false;
+}
+
+std::optional<int> ArcadeMode::scoreBasket(std::string& record, int multiple, bool logEntry) {
+    auto& c = *sp_.core_;
+    auto& ble = *sp_.ble_;
+    if (!ble.g_b_Shot2_Hit) return std::nullopt;
+    const float T = sp_.g_fTime_Arcade, t = c.g_f_Time;
+    sp_.sound(8);
+    c.g_fTimeAvoid = 0;
+    ble.g_b_Shot1_Hit = ble.g_b_Shot2_Hit = false;
+    const int p = ArcadeShotPoints(t, T);
+    const int points = p * multiple;
+    c.g_n_Score_Cur += points;
+    const size_t entryAt = record.size();
+    AppendShotEntry(record, c.g_n_ArcadeStage, t, p);
+    if (logEntry) sp_.engine().log().line(record.substr(entryAt));
+    sp_.PlayVoice_Score(c.g_n_Score_Cur, T - t);
+    return points;
 }
 
 void ArcadeMode::results() {

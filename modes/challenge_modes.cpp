@@ -20,13 +20,11 @@
 #include "server/server_client.h"
 
 using namespace modes;
+using play_step::ResultsWait;
 
 namespace {
-constexpr float kReturnAfter = 30.0f;
 constexpr float kBasketGap = 0.5f; // a basket this soon after the last one is ignored
 constexpr int kSettleFrames = 10;  // baskets in the first frames of play are ignored
-constexpr float kShotClock = 3.0f;
-constexpr float kReboundWindow = 1.0f;
 constexpr const char* kDefaultPicture = "pic/top_userphoto_default";
 
 void clearBaskets(vn_ble_core& ble) { ble.g_b_Shot1_Hit = ble.g_b_Shot2_Hit = false; }
@@ -94,76 +92,26 @@ void vn_mode_singleplayer::setUpChallenge(const std::string& id) {
 
 // ---- mode 30: the challenge-to game -------------------------------------------
 
-int ChallengeToMode::hoopTimeAtPlay() const { return static_cast<int>(sp_.g_fTime_Arcade); }
-
 void ChallengeToMode::prepare() {
     auto& c = *sp_.core_;
-    const int stage = c.g_n_ArcadeStage;
-    sp_.pgGame_tex_stageTitle->text = "Stage";
-    sp_.pgGame_tex_stageNum->text = std::to_string(stage);
-    sp_.pgGame_tex_score->text = ThreeDigits(c.g_n_Score_Cur);
-    sp_.pgGame_tex_best->text = ThreeDigits(c.g_n_Score_Challenge_Highest);
-    sp_.pgGame_tex_last->text = ThreeDigits(c.g_n_Score_Challenge_Last);
     sp_.pgGame_tex_username->text = c.g_str_Username + "\nWorld Ranking: " + std::to_string(c.g_n_WorldRank);
-    show(sp_.pgGame_tex_vibra, false);
     sp_.showPlayerPicture(sp_.pgGame_img_userpic);
-    sp_.voice(9 + stage);
-    sp_.showReadyScreen(TwoDigits(static_cast<int>(sp_.g_fTime_Arcade)));
+    prepareGameScreen(c.g_n_Score_Challenge_Highest, c.g_n_Score_Challenge_Last);
 }
 
 void ChallengeToMode::startPlay() { sp_.startPlay(); }
 
 void ChallengeToMode::play() {
     auto& c = *sp_.core_;
-    const float T = sp_.g_fTime_Arcade;
-    float& t = c.g_f_Time;
     sp_.setText(sp_.pgGame_tex_score, ThreeDigits(c.g_n_Score_Cur));
-    sp_.showPlayClock(static_cast<int>(T) - 1 - WholeSeconds(t), t);
-    sp_.hoopSecondsWhenChanged(static_cast<int>(T - t));
-    t += sp_.frameStep();
-    sp_.setProgress(1 - t / T);
-    if (!c.g_b_Last15sec && t > 0.75f * T) {
-        c.g_b_Last15sec = true;
-        sp_.voice(0);
-    }
-    if (t < T) return;
+    if (!runClock(1.0f)) return; // this clock does not take the play speed factor
     if (ArcadeStagePassed(c.g_n_ArcadeStage, c.g_n_Score_Cur)) {
-        ++c.g_n_ArcadeStage;
-        c.g_b_Last15sec = false;
-        c.g_f_Time = 0;
-        c.g_nCountDownStage = play_step::kStageStartsOver;
-        c.gobj_panel_single_readysucess->SetActive(true);
-        sp_.setTimer(TwoDigits(static_cast<int>(T)), "00");
-        sp_.setProgress(1);
-        sp_.hoopClear();
+        passStage(true);
         return;
     }
     // Time is up: no call, straight to the results.
-    sp_.setTimer("00", "00");
+    sp_.showTimeUp();
     c.g_nCountDownStage = play_step::kResults;
-    c.gobj_panel_single_readysucess->SetActive(true);
-    sp_.showReady("TIME'S UP", 110);
-    c.g_f_Time = 0;
-    sp_.musicStop();
-    sp_.sound(16);
-}
-
-bool ChallengeToMode::scoreBasket(vn_mode_singleplayer& sp, std::string& record) {
-    auto& c = *sp.core_;
-    auto& ble = *sp.ble_;
-    if (!ble.g_b_Shot2_Hit) return false;
-    const float T = sp.g_fTime_Arcade, t = c.g_f_Time;
-    sp.sound(8);
-    c.g_fTimeAvoid = 0;
-    clearBaskets(ble);
-    const int p = ArcadeShotPoints(t, T);
-    c.g_n_Score_Cur += p;
-    std::string entry;
-    AppendShotEntry(entry, c.g_n_ArcadeStage, t, p);
-    record += entry;
-    sp.engine().log().line(entry);
-    sp.PlayVoice_Score(c.g_n_Score_Cur, T - t);
-    return true;
 }
 
 void ChallengeToMode::shots() {
@@ -172,7 +120,7 @@ void ChallengeToMode::shots() {
     c.g_fTimeAvoid += sp_.frameStep();
     if (c.g_fTimeAvoid <= kBasketGap) clearBaskets(ble);
     sp_.keepShootingVoice();
-    if (scoreBasket(sp_, c.g_str_BestACProcess)) sp_.afterBasket();
+    if (scoreBasket(c.g_str_BestACProcess, 1, true)) sp_.afterBasket();
     clearRimHits(ble);
 }
 
@@ -205,16 +153,8 @@ void ChallengeToMode::results() {
 
 void ChallengeToMode::resultsReturn() {
     auto& c = *sp_.core_;
-    if (c.gobj_panel_offline->shown()) {
-        // The player went back to the challenge list already.
-        c.g_nCountDownStage = play_step::kResultsLeft;
-        sp_.hoopClear();
-        return;
-    }
-    c.g_f_TimeEndCount += sp_.frameStep();
-    if (c.g_f_TimeEndCount <= kReturnAfter) return;
-    c.g_nCountDownStage = play_step::kResultsLeft;
-    sp_.hoopClear();
+    // Back at the challenge list already, the player left the results.
+    if (sp_.resultsWait(!c.gobj_panel_offline->shown()) != ResultsWait::TimedOut) return;
     c.gobj_panel_single_result->SetActive(false);
     c.gobj_panel_panel_mode->SetActive(true);
     c.gobj_panel_panel_picture_rank->SetActive(false);
@@ -226,22 +166,24 @@ void ChallengeToMode::resultsReturn() {
 
 // ---- modes 3 and 300: against a replayed arcade record ---------------------------
 
-int OfflineChallengeMode::hoopTimeAtPlay() const { return static_cast<int>(sp_.g_fTime_Arcade); }
+void OfflineChallengeMode::prepare() { prepareScreen(true); }
 
-void OfflineChallengeMode::prepare() {
+void OfflineChallengeMode::prepareScreen(bool arcade) {
     auto& c = *sp_.core_;
     const int stage = c.g_n_ArcadeStage;
     sp_.showPlayerPicture(sp_.pgChall_img_picA);
     showOpponentPicture(c, sp_.pgChall_img_picB);
     sp_.pgChall_tex_nameA->text = ShortenName(c.g_str_Username, 6);
     sp_.pgChall_tex_nameB->text = ShortenName(c.g_str_OfflineChallenge_B_Name, 6);
-    sp_.pgChall_tex_levelTitle->text = "Stage";
-    show(sp_.pgChall_tex_levelTitle, true);
-    show(sp_.pgChall_tex_levelNum, true);
-    sp_.pgChall_tex_levelNum->text = std::to_string(stage);
+    if (arcade) {
+        sp_.pgChall_tex_levelTitle->text = "Stage";
+        sp_.pgChall_tex_levelNum->text = std::to_string(stage);
+    }
+    show(sp_.pgChall_tex_levelTitle, arcade);
+    show(sp_.pgChall_tex_levelNum, arcade);
     sp_.pgChall_tex_scoreA->text = ThreeDigits(c.g_n_Score_Cur);
     sp_.pgChall_tex_scoreB->text = ThreeDigits(c.challenges().opponentScore());
-    sp_.showReadyScreen(TwoDigits(static_cast<int>(sp_.g_fTime_Arcade)));
+    sp_.showReadyScreen(arcade ? TwoDigits(static_cast<int>(sp_.g_fTime_Arcade)) : "03");
     sp_.voice(9 + stage);
 }
 
@@ -254,31 +196,15 @@ void OfflineChallengeMode::startPlay() {
 
 void OfflineChallengeMode::play() {
     auto& c = *sp_.core_;
-    const float T = sp_.g_fTime_Arcade;
-    float& t = c.g_f_Time;
     sp_.setText(sp_.pgChall_tex_scoreA, ThreeDigits(c.g_n_Score_Cur));
     sp_.setText(sp_.pgChall_tex_scoreB, ThreeDigits(c.challenges().opponentScore()));
     sp_.setText(sp_.pgChall_tex_levelNum, std::to_string(c.g_n_ArcadeStage));
-    sp_.showPlayClock(static_cast<int>(T) - 1 - WholeSeconds(t), t);
-    sp_.hoopSecondsWhenChanged(static_cast<int>(T - t));
-    t += sp_.frameStep() * sp_.g_fPlaySpeedScale;
-    sp_.setProgress(1 - t / T);
-    if (!c.g_b_Last15sec && t > 0.75f * T) {
-        c.g_b_Last15sec = true;
-        sp_.voice(0);
-    }
-    if (t < T) return;
+    if (!runClock(sp_.g_fPlaySpeedScale)) return;
     // Only the player's own target decides whether the game goes on.
-    if (!ArcadeStagePassed(c.g_n_ArcadeStage, c.g_n_Score_Cur)) {
+    if (ArcadeStagePassed(c.g_n_ArcadeStage, c.g_n_Score_Cur))
+        passStage(false);
+    else
         sp_.timeUp();
-        return;
-    }
-    ++c.g_n_ArcadeStage;
-    c.g_b_Last15sec = false;
-    c.g_f_Time = 0;
-    c.g_nCountDownStage = play_step::kStageStartsOver;
-    sp_.setTimer(TwoDigits(static_cast<int>(T)), "00");
-    c.gobj_panel_single_readysucess->SetActive(true);
 }
 
 void OfflineChallengeMode::shots() {
@@ -290,7 +216,7 @@ void OfflineChallengeMode::shots() {
     c.g_fTimeAvoid += sp_.frameStep();
     if (c.g_fTimeAvoid <= kBasketGap) clearBaskets(ble);
     sp_.keepShootingVoice();
-    if (ChallengeToMode::scoreBasket(sp_, c.g_str_LadderChallengeProcess)) {
+    if (scoreBasket(c.g_str_LadderChallengeProcess, 1, true)) {
         c.announcer().PlayVoice_Multi_Beyond(c.g_n_Score_Cur, c.challenges().opponentScore());
         sp_.afterBasket();
     }
@@ -388,36 +314,22 @@ void OfflineChallengeMode::answerResults() {
 // standings with a fresh ranking (300, 500).
 void OfflineChallengeMode::resultsReturn() {
     auto& c = *sp_.core_;
-    const bool ladder = c.g_n_GameMode == 300 || c.g_n_GameMode == 500;
-    const bool resultsShown = c.gobj_panel_chall_p2p_result->shown();
-    if (resultsShown) {
-        c.g_f_TimeEndCount += sp_.frameStep();
-        if (c.g_f_TimeEndCount <= kReturnAfter) return;
-    }
-    c.g_nCountDownStage = play_step::kResultsLeft;
-    sp_.hoopClear();
+    const auto end = sp_.resultsWait(c.gobj_panel_chall_p2p_result->shown());
+    if (end == ResultsWait::Running) return;
     if (c.g_n_GameMode == 500) {
         show(sp_.pgChall_tex_levelTitle, true);
         show(sp_.pgChall_tex_levelNum, true);
     }
-    if (resultsShown) {
-        c.gobj_panel_chall_p2p_result->SetActive(false);
-        c.gobj_panel_chall_p2p->SetActive(false);
-        c.gobj_panel_panel_mode->SetActive(true);
-        c.gobj_panel_panel_picture_rank->SetActive(false);
-        c.plbtn_btn_return->SetActive(true);
+    if (end == ResultsWait::TimedOut) {
         sp_.engine().log().line("===========");
-        sp_.musicMenu();
-        if (ladder) {
+        if (c.g_n_GameMode == 300 || c.g_n_GameMode == 500) {
+            sp_.leaveChallengeScreen("mode/top_ranking_ladder", "3.20.2");
             c.gobj_panel_rankingLadder->SetActive(true);
-            c.plmode_img_mode->sprite = "mode/top_ranking_ladder";
-            c.g_str_Menu_Cur = "3.20.2";
             sp_.engine().StartCoroutine(
                 c.server().Get_Rank_Ladder(c.g_n_GameMode == 500 ? "SINGLEBALL" : "ARCADE"));
         } else {
+            sp_.leaveChallengeScreen("mode/top_offlinechallenge", "3.2");
             c.gobj_panel_offline->SetActive(true);
-            c.plmode_img_mode->sprite = "mode/top_offlinechallenge";
-            c.g_str_Menu_Cur = "3.2";
         }
     }
     if (c.g_n_ChallengeMode == 2) {
@@ -428,107 +340,29 @@ void OfflineChallengeMode::resultsReturn() {
 
 // ---- mode 500: single ball against a replayed ladder record ---------------------
 
-void LadderSingleBallChallengeMode::prepare() {
-    auto& c = *sp_.core_;
-    sp_.showPlayerPicture(sp_.pgChall_img_picA);
-    showOpponentPicture(c, sp_.pgChall_img_picB);
-    sp_.pgChall_tex_nameA->text = ShortenName(c.g_str_Username, 6);
-    sp_.pgChall_tex_nameB->text = ShortenName(c.g_str_OfflineChallenge_B_Name, 6);
-    show(sp_.pgChall_tex_levelTitle, false);
-    show(sp_.pgChall_tex_levelNum, false);
-    sp_.pgChall_tex_scoreA->text = ThreeDigits(c.g_n_Score_Cur);
-    sp_.pgChall_tex_scoreB->text = ThreeDigits(c.challenges().opponentScore());
-    sp_.showReadyScreen("03");
-    sp_.voice(9 + c.g_n_ArcadeStage);
-}
+void LadderSingleBallChallengeMode::prepare() { sp_.offlineChallenge_.prepareScreen(false); }
 
 void LadderSingleBallChallengeMode::startPlay() {
-    auto& c = *sp_.core_;
-    sp_.startPlay();
-    clearRimHits(*sp_.ble_);
-    c.g_n_ach_single_10shot = 0;
-    c.g_b_singleball_vibra = false;
+    startShots();
     hide({sp_.pgChallRes_img_medal, sp_.pgChallRes_tex_medal, sp_.pgChallRes_btn_FB, sp_.pgChallRes_btn_TT});
 }
 
 void LadderSingleBallChallengeMode::play() {
     auto& c = *sp_.core_;
-    float& t = c.g_f_Time;
     sp_.setText(sp_.pgChall_tex_scoreA, ThreeDigits(c.g_n_Score_Cur));
     sp_.setText(sp_.pgChall_tex_scoreB, ThreeDigits(c.challenges().opponentScore()));
-    c.g_f_Time_LDSB += sp_.frameStep();
-    sp_.showPlayClock(2 - WholeSeconds(t), t);
-    sp_.hoopSecondsWhenChanged(static_cast<int>(2 - t) + 1);
-    t += sp_.frameStep() * sp_.g_fPlaySpeedScale;
-    sp_.setProgress(1 - t / kShotClock);
-    if (t < kShotClock) return;
-    sp_.timeUp();
-    sp_.hoopTime(0);
+    runClock();
 }
 
 void LadderSingleBallChallengeMode::shots() {
     auto& c = *sp_.core_;
-    auto& ble = *sp_.ble_;
     c.challenges().BestACProcess_Play_LDSB();
-    if (ble.g_b_Shot2_Hit) basket();
-    if (!c.g_b_singleball_vibra && (ble.g_b_Shot1_Vib || ble.g_b_Shot2_Vib)) {
-        c.g_b_singleball_vibra = true;
-        c.g_f_Time -= 1.0f;
-    }
-    if (c.g_b_singleball_vibra) rebound();
+    takeShots(c.g_str_LadderChallengeProcess, true);
 }
 
-void LadderSingleBallChallengeMode::basket() {
-    auto& c = *sp_.core_;
-    auto& ble = *sp_.ble_;
-    if (CountCleanBasket(c.g_b_singleball_vibra, c.g_n_ach_single_10shot)) sp_.achieve(14, 2);
-    c.g_b_singleball_vibra = false;
-    c.g_f_TimeVibra = 0;
-    sp_.sound(8);
-    clearRimHits(ble);
-    show(sp_.pgGame_tex_vibra, false);
-    c.g_fTimeAvoid = 0;
-    clearBaskets(ble);
-    c.g_nBattleTimeLastSec = -1;
-    ++c.g_n_Score_Cur;
-    std::string entry;
-    AppendShotEntry(entry, 0, c.g_f_Time_LDSB, 1);
-    c.g_str_LadderChallengeProcess += entry;
-    sp_.engine().log().line(entry);
-    sp_.hoopScore2(c.g_n_Score_Cur);
-    c.g_f_Time = 0;
-    sp_.PlayVoice_Score(c.g_n_Score_Cur, kShotClock);
-    sp_.firstBasketVoice();
-    if (c.g_n_Score_Cur >= 6 && c.g_n_Score_Cur % 10 == 0) {
-        sp_.voice(c.g_n_Voice_SingleBallFlag == 0 ? 29 : 30);
-        c.g_n_Voice_SingleBallFlag = c.g_n_Voice_SingleBallFlag == 0 ? 1 : 0;
-    }
-}
-
-void LadderSingleBallChallengeMode::rebound() {
-    auto& c = *sp_.core_;
-    c.g_f_TimeVibra += sp_.frameStep();
-    if (c.g_f_TimeVibra < kReboundWindow) return;
-    clearRimHits(*sp_.ble_);
-    c.g_f_TimeVibra = 0;
-    c.g_f_Time = kShotClock;
-}
-
+// Step 290 after 1.5 s: the results as the arcade challenges give them.
 void LadderSingleBallChallengeMode::timeUpWait() {
-    auto& c = *sp_.core_;
-    if (!sp_.waited(1.5f)) return;
-    sp_.pgChallRes_tex_scoreB->text = ThreeDigits(c.challenges().opponentScore());
-    sp_.showPlayerPicture(sp_.pgChallRes_img_picA);
-    showOpponentPicture(c, sp_.pgChallRes_img_picB);
-    sp_.pgChall_tex_nameB->text = ShortenName(c.g_str_OfflineChallenge_B_Name, 6);
-    sp_.ble_->SBuff_Reset();
-    c.g_nCountDownStage = play_step::kResults;
-    c.g_f_Time = 0;
-    if (auto* r = sp_.engine().component<NetCoreWork>()) {
-        r->g_lis_RoomMemeber[0].nStatus = r->g_lis_RoomMemeber[1].nStatus = 0;
-        r->g_n_Stage = 1;
-        r->g_b_ReqUpdate = true;
-    }
+    if (sp_.waited(1.5f)) sp_.offlineChallenge_.timeUpWait();
 }
 
 void LadderSingleBallChallengeMode::results() {

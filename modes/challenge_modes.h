@@ -3,20 +3,20 @@
 // (game mode 30); OfflineChallengeMode, an arcade game on the challenge
 // screen against a replayed record, answering a challenge (3) or
 // challenging a ladder player (300); LadderSingleBallChallengeMode, the
-// single-ball game against a replayed ladder record (500).
+// single-ball game against a replayed ladder record (500). They play as the
+// arcade and single-ball games do, with steps of their own.
 #pragma once
 
 #include <string>
 
-#include "modes/play_mode.h"
+#include "modes/arcade_mode.h"
+#include "modes/single_ball_mode.h"
 
-class ChallengeToMode final : public PlayMode {
+class ChallengeToMode final : public ArcadeMode {
 public:
-    using PlayMode::PlayMode;
-    bool secondReady() const override { return true; }
+    using ArcadeMode::ArcadeMode;
     float readyWait() const override { return 1.0f; }
     float secondReadyWait() const override { return 1.0f; }
-    int hoopTimeAtPlay() const override;
     void prepare() override;
     void startPlay() override;
     void play() override;
@@ -24,18 +24,12 @@ public:
     void timeUpWait() override {}
     void results() override;
     void resultsReturn() override;
-    // A basket of the challenge games' arcade play, when the hoop reported
-    // one: its sound, its points by the stage clock, its entry appended to
-    // `record` (and the log), the score voice. False when there was none.
-    static bool scoreBasket(vn_mode_singleplayer& sp, std::string& record);
 };
 
-class OfflineChallengeMode final : public PlayMode {
+class OfflineChallengeMode final : public ArcadeMode {
 public:
-    using PlayMode::PlayMode;
-    bool secondReady() const override { return true; }
+    using ArcadeMode::ArcadeMode;
     float secondReadyWait() const override { return 1.0f; }
-    int hoopTimeAtPlay() const override;
     void prepare() override;
     void startPlay() override;
     void play() override;
@@ -43,6 +37,11 @@ public:
     void timeUpWait() override;
     void results() override;
     void resultsReturn() override;
+
+    // The steps the challenge screen's games share (3, 300 and 500).
+    // Step 0: both players' pictures, names and scores, the stage of an
+    // arcade game, "READY" and the stage's call.
+    void prepareScreen(bool arcade);
     // The results of a ladder challenge (300, 500): "Win" queues `post`, the
     // ladder's challenge result; a level or lower score is "Fail".
     void ladderResults(const char* post);
@@ -51,12 +50,11 @@ private:
     void answerResults();
 };
 
-class LadderSingleBallChallengeMode final : public PlayMode {
+class LadderSingleBallChallengeMode final : public SingleBallMode {
 public:
-    using PlayMode::PlayMode;
+    using SingleBallMode::SingleBallMode;
     bool secondReady() const override { return true; }
     float secondReadyWait() const override { return 1.0f; }
-    int hoopTimeAtPlay() const override { return 3; }
     void prepare() override;
     void startPlay() override;
     void play() override;
@@ -64,8 +62,4 @@ public:
     void timeUpWait() override;
     void results() override;
     void resultsReturn() override;
-
-private:
-    void basket();
-    void rebound();
 };

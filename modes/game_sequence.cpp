@@ -166,8 +166,12 @@ void vn_mode_singleplayer::hoopSecondsWhenChanged(int seconds) {
 
 void vn_mode_singleplayer::timeUp() {
     voice(6);
-    setTimer("00", "00");
+    showTimeUp();
     core_->g_nCountDownStage = play_step::kTimeUpWait;
+}
+
+void vn_mode_singleplayer::showTimeUp() {
+    setTimer("00", "00");
     core_->gobj_panel_single_readysucess->SetActive(true);
     showReady("TIME'S UP", 110);
     core_->g_f_Time = 0;
@@ -241,6 +245,29 @@ void vn_mode_singleplayer::resultsReturnTimer(const char* achViewCode, const cha
     c.gobj_panel_single_result->SetActive(false);
     if (singleBall) c.gobj_panel_panel_picture_rank->SetActive(false);
     returnToMenu(menu);
+}
+
+play_step::ResultsWait vn_mode_singleplayer::resultsWait(bool resultsShown) {
+    auto& c = *core_;
+    if (resultsShown) {
+        c.g_f_TimeEndCount += frameStep();
+        if (c.g_f_TimeEndCount <= kReturnAfter) return play_step::ResultsWait::Running;
+    }
+    c.g_nCountDownStage = play_step::kResultsLeft;
+    hoopClear();
+    return resultsShown ? play_step::ResultsWait::TimedOut : play_step::ResultsWait::Left;
+}
+
+void vn_mode_singleplayer::leaveChallengeScreen(const char* modePicture, const char* menu) {
+    auto& c = *core_;
+    c.gobj_panel_chall_p2p_result->SetActive(false);
+    c.gobj_panel_chall_p2p->SetActive(false);
+    c.gobj_panel_panel_mode->SetActive(true);
+    c.gobj_panel_panel_picture_rank->SetActive(false);
+    c.plbtn_btn_return->SetActive(true);
+    c.plmode_img_mode->sprite = modePicture;
+    musicMenu();
+    c.g_str_Menu_Cur = menu;
 }
 
 void vn_mode_singleplayer::returnToMenu(const char* menu) {

@@ -2,7 +2,8 @@
 // differ between the games. vn_mode_singleplayer's step machine
 // (modes/game_sequence.cpp) runs a mode's handlers by vn_core's
 // g_nCountDownStage; the modes are ArcadeMode, SingleBallMode and
-// TrainingMode, each in its own file.
+// TrainingMode, each in its own file, and the challenge games built on the
+// first two (modes/challenge_modes.h).
 #pragma once
 
 #include "modes/play_steps.h"

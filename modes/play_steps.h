@@ -19,4 +19,8 @@ constexpr int kResultsLeft = 320;
 constexpr int kReady = 777;       // "READY" stands 1.5 s
 constexpr int kSecondReady = 888; // the "get ready" call and 1.5 s more
 constexpr int kLoggedOut = 999;   // a logout stopped the game
+
+// Step 310 where the player can leave the results: still on them, left
+// them (the game is over at once), or their 30 s ran out.
+enum class ResultsWait { Running, Left, TimedOut };
 } // namespace play_step

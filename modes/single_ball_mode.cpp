@@ -49,20 +49,28 @@ void SingleBallMode::prepare() {
 }
 
 void SingleBallMode::startPlay() {
-    auto& c = *sp_.core_;
-    sp_.startPlay();
-    sp_.ble_->g_b_Shot1_Vib = sp_.ble_->g_b_Shot2_Vib = false;
-    c.g_n_ach_single_10shot = 0;
-    c.g_b_singleball_vibra = false;
+    startShots();
     show(sp_.pgRes_img_reward, false);
     show(sp_.pgRes_btn_FB, false);
     show(sp_.pgRes_btn_TT, false);
 }
 
+void SingleBallMode::startShots() {
+    auto& c = *sp_.core_;
+    sp_.startPlay();
+    sp_.ble_->g_b_Shot1_Vib = sp_.ble_->g_b_Shot2_Vib = false;
+    c.g_n_ach_single_10shot = 0;
+    c.g_b_singleball_vibra = false;
+}
+
 void SingleBallMode::play() {
+    sp_.setText(sp_.pgGame_tex_score, ThreeDigits(sp_.core_->g_n_Score_Cur));
+    runClock();
+}
+
+void SingleBallMode::runClock() {
     auto& c = *sp_.core_;
     float& t = c.g_f_Time;
-    sp_.setText(sp_.pgGame_tex_score, ThreeDigits(c.g_n_Score_Cur));
     c.g_f_Time_LDSB += sp_.frameStep();
     sp_.showPlayClock(2 - WholeSeconds(t), t);
     // The hoop shows 3 right after a basket, 2 in the first second, 1 after.
@@ -74,20 +82,22 @@ void SingleBallMode::play() {
     sp_.hoopTime(0);
 }
 
-void SingleBallMode::shots() {
-    if (sp_.ble_->g_b_Shot2_Hit) basket();
+void SingleBallMode::shots() { takeShots(sp_.core_->g_str_BestACProcess, false); }
+
+void SingleBallMode::takeShots(std::string& record, bool againstReplay) {
+    if (sp_.ble_->g_b_Shot2_Hit) basket(record, againstReplay);
     // A rim or board hit: the ball is live, one more second on the clock.
     auto& c = *sp_.core_;
     if (!c.g_b_singleball_vibra && (sp_.ble_->g_b_Shot1_Vib || sp_.ble_->g_b_Shot2_Vib)) {
         c.g_b_singleball_vibra = true;
         c.g_f_Time -= 1.0f;
     }
-    if (c.g_b_singleball_vibra) rebound();
+    if (c.g_b_singleball_vibra) rebound(!againstReplay);
 }
 
-void SingleBallMode::basket() {
+void SingleBallMode::basket(std::string& record, bool againstReplay) {
     auto& c = *sp_.core_;
-    if (c.g_b_singleball_vibra) sp_.engine().log().line("vibra shot 2 hit");
+    if (c.g_b_singleball_vibra && !againstReplay) sp_.engine().log().line("vibra shot 2 hit");
     if (CountCleanBasket(c.g_b_singleball_vibra, c.g_n_ach_single_10shot)) sp_.achieve(14, 2);
     c.g_b_singleball_vibra = false;
     c.g_f_TimeVibra = 0;
@@ -100,10 +110,10 @@ void SingleBallMode::basket() {
     ++c.g_n_Score_Cur;
     std::string entry;
     modes::AppendShotEntry(entry, 0, c.g_f_Time_LDSB, 1);
-    c.g_str_BestACProcess += entry;
+    record += entry;
     sp_.engine().log().line(entry);
     sp_.hoopScore2(c.g_n_Score_Cur);
-    sp_.PlayVoice_Score(c.g_n_Score_Cur, kShotClock - c.g_f_Time);
+    sp_.PlayVoice_Score(c.g_n_Score_Cur, againstReplay ? kShotClock : kShotClock - c.g_f_Time);
     c.g_f_Time = 0;
     sp_.firstBasketVoice();
     if (c.g_n_Score_Cur >= 6 && c.g_n_Score_Cur % 10 == 0) {
@@ -114,14 +124,16 @@ void SingleBallMode::basket() {
 
 // The rebound window: the indicator counts the second up; without a basket
 // the clock runs out on the next frame.
-void SingleBallMode::rebound() {
+void SingleBallMode::rebound(bool showIndicator) {
     auto& c = *sp_.core_;
     c.g_f_TimeVibra += sp_.frameStep();
-    show(sp_.pgGame_tex_vibra, true);
-    sp_.setText(sp_.pgGame_tex_vibra, RimTimeText(c.g_f_TimeVibra));
+    if (showIndicator) {
+        show(sp_.pgGame_tex_vibra, true);
+        sp_.setText(sp_.pgGame_tex_vibra, RimTimeText(c.g_f_TimeVibra));
+    }
     if (c.g_f_TimeVibra < kReboundWindow) return;
     sp_.ble_->g_b_Shot1_Vib = sp_.ble_->g_b_Shot2_Vib = false;
-    show(sp_.pgGame_tex_vibra, false);
+    if (showIndicator) show(sp_.pgGame_tex_vibra, false);
     c.g_f_TimeVibra = 0;
     c.g_f_Time = kShotClock;
 }

@@ -15,9 +15,9 @@
 #include "modes/vn_mode_singleplayer.h"
 
 using namespace modes;
+using play_step::ResultsWait;
 
 namespace {
-constexpr float kReturnAfter = 30.0f;
 constexpr const char* kCoachPicture = "pic/top_userphoto_default";
 constexpr int kLastLevel = 9;
 } // namespace
@@ -168,24 +168,8 @@ void TrainingMode::verdict() {
 
 void TrainingMode::resultsReturn() {
     auto& c = *sp_.core_;
-    if (!c.gobj_panel_chall_p2p_result->shown()) {
-        // The player left the results: the game is over now.
-        c.g_nCountDownStage = play_step::kResultsLeft;
-        sp_.hoopClear();
-        return;
-    }
-    c.g_f_TimeEndCount += sp_.frameStep();
-    if (c.g_f_TimeEndCount <= kReturnAfter) return;
-    c.g_nCountDownStage = play_step::kResultsLeft;
-    sp_.hoopClear();
-    c.gobj_panel_panel_mode->SetActive(true);
-    c.gobj_panel_panel_picture_rank->SetActive(false);
-    c.plbtn_btn_return->SetActive(true);
+    if (sp_.resultsWait(c.gobj_panel_chall_p2p_result->shown()) != ResultsWait::TimedOut) return;
     c.plbtn_btn_pause->SetActive(false);
     sp_.gobj_panel_training_level_->SetActive(true);
-    c.gobj_panel_chall_p2p->SetActive(false);
-    c.gobj_panel_chall_p2p_result->SetActive(false);
-    c.plmode_img_mode->sprite = "mode/top_singleplayer";
-    sp_.musicMenu();
-    c.g_str_Menu_Cur = "3.0.2";
+    sp_.leaveChallengeScreen("mode/top_singleplayer", "3.0.2");
 }

@@ -172,7 +172,8 @@ private:
     // hoop's time display when its whole second changes, and time's up.
     void showPlayClock(int seconds, float t);
     void hoopSecondsWhenChanged(int seconds);
-    void timeUp();
+    void timeUp();     // the call, "TIME'S UP" and step 290
+    void showTimeUp(); // "TIME'S UP" without the call; the caller names the next step
     void keepShootingVoice();
     void firstBasketVoice();
     void afterBasket(); // the first-basket voice, the prompts' clock, the hoop's score
@@ -184,6 +185,13 @@ private:
     // Step 310 of arcade and single ball.
     void resultsReturnTimer(const char* achViewCode, const char* menu, bool singleBall);
     void returnToMenu(const char* menu); // results timed out: back to a mode menu
+    // Step 310 of the games whose results the player can leave (training and
+    // the challenge games): the game is over at once when the results are no
+    // longer up, or 30 s after they appeared; the hoop's displays clear then.
+    play_step::ResultsWait resultsWait(bool resultsShown);
+    // The challenge screen's results timed out: back to a mode menu, with
+    // its picture on the mode bar.
+    void leaveChallengeScreen(const char* modePicture, const char* menu);
     // Texts and widgets of the sequence.
     void showReady(const char* text, int fontSize);
     void setTimer(const std::string& seconds, const std::string& hundredths);

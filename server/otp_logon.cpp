@@ -187,16 +187,7 @@ void OtpLogon::sFactr_record_new(const std::string& sMsgServer) {
         core_.server().sessionToken = r.text(2);
         core_.g_str_Region = "us";
         showRankBar();
-        core_.g_str_Menu_Cur = "3";
-        core_.g_n_GameMode = -1;
-        core_.g_n_Score_Last = core_.g_n_Score_Highest = core_.g_n_Score_Last_A = core_.g_n_Score_Highest_A =
-            0;
-        core_.g_n_Score_Challenge_Last = core_.g_n_Score_Challenge_Highest = 0;
-        core_.g_n_WorldRank = core_.g_n_Tips_Sec = core_.g_n_Ann_Sec = 0;
-        for (size_t i = 1; i < core_.g_lis_DAT_Training.size(); ++i) {
-            core_.g_lis_DAT_Training[i].nPass = 0;
-            if (auto* b = core_.g_lis_DAT_Training[i].btn_trigger) b->interactable = false;
-        }
+        startEmptyAccount(core_);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/image_picker_core.h"
 #include "app/picture/picture_decoder.h"
+#include "app/picture/picture_sprite.h"
 #include "app/picture/row_picture_rules.h"
 #include "app/vn_core.h"
 #include "engine/commands.h"
@@ -12,18 +13,11 @@
 
 namespace {
 
+using picture::spriteOf;
+
 constexpr std::string_view kPictureFolder = "app_db/vornet/userphoto/";
 constexpr std::string_view kUploadScript = "app_db/vornet/uploadpic.php";
 constexpr std::string_view kTwitterPictureScript = "api_extra/tt/tt_get_usr_profile_image.php";
-
-Picture spriteOf(platform::image::Texture t, std::string name) {
-    auto s = std::make_shared<engine::Sprite>();
-    s->name = std::move(name);
-    s->width = t.width;
-    s->height = t.height;
-    s->rgba = std::move(t.rgba);
-    return s;
-}
 
 std::string bytesOf(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
 

@@ -22,8 +22,10 @@ using platform::http::Form;
 //     const std::string text = co_await post(*this, script, form);
 class PostedForm {
 public:
-    PostedForm(vn_core& c, std::string script, const Form& form)
-        : core_(c), script_(std::move(script)), reply_(send(c, script_, form)) {}
+    // The base the work mode picks, or the production base whatever the mode.
+    enum class Base { WorkMode, Production };
+    PostedForm(vn_core& c, std::string script, const Form& form, Base base = Base::WorkMode)
+        : core_(c), script_(std::move(script)), reply_(send(c, script_, form, base)) {}
     bool await_ready() const noexcept { return reply_.await_ready(); }
     void await_suspend(engine::Routine::Handle h) noexcept { reply_.await_suspend(h); }
     std::string await_resume() {
@@ -34,7 +36,9 @@ public:
     }
 
 private:
-    static platform::http::PendingReply send(vn_core& c, const std::string& script, const Form& form) {
+    static platform::http::PendingReply send(vn_core& c, const std::string& script, const Form& form,
+                                             Base base) {
+        if (base == Base::Production) return c.server().Http().post(c.server().ServerUrl(script, true), form);
         auto& url = c.server().buffers().url;
         c.server().ServerUrlInto(url, script);
         return c.server().Http().post(url, form);
@@ -47,6 +51,11 @@ private:
 
 inline PostedForm post(vn_core& c, std::string script, const Form& form) {
     return PostedForm(c, std::move(script), form);
+}
+
+// As post, on the production base whatever the work mode.
+inline PostedForm productionPost(vn_core& c, std::string script, const Form& form) {
+    return PostedForm(c, std::move(script), form, PostedForm::Base::Production);
 }
 
 // The lean form of post for requests sent often (the heartbeat): the body
@@ -102,6 +111,20 @@ inline std::vector<server::ReplyRecord> records(vn_core& c, std::string_view scr
 
 // The session token as one field after the ones a script names (none before
 // a logon).
+// A new account starts empty: the main menu, no game, no scores, rank or
+// seen markers, and every training level after the first locked.
+inline void startEmptyAccount(vn_core& c) {
+    c.g_str_Menu_Cur = "3";
+    c.g_n_GameMode = -1;
+    c.g_n_Score_Last = c.g_n_Score_Highest = c.g_n_Score_Last_A = c.g_n_Score_Highest_A = 0;
+    c.g_n_Score_Challenge_Last = c.g_n_Score_Challenge_Highest = 0;
+    c.g_n_WorldRank = c.g_n_Tips_Sec = c.g_n_Ann_Sec = 0;
+    for (size_t i = 1; i < c.g_lis_DAT_Training.size(); ++i) {
+        c.g_lis_DAT_Training[i].nPass = 0;
+        if (auto* b = c.g_lis_DAT_Training[i].btn_trigger) b->interactable = false;
+    }
+}
+
 inline void addSession(const vn_core& c, Form& form) {
     if (!c.server().sessionToken.empty()) form.push_back({"session", c.server().sessionToken});
 }

@@ -191,17 +191,7 @@ engine::Routine ServerClient::Post_Register() {
         core_.g_str_GID = r.text(1);
         sessionToken = r.text(3);
         AccountSaved(r.text(2));
-        core_.g_str_Menu_Cur = "3";
-        core_.g_n_GameMode = -1;
-        // A new account starts empty.
-        core_.g_n_Score_Last = core_.g_n_Score_Highest = core_.g_n_Score_Last_A = core_.g_n_Score_Highest_A =
-            0;
-        core_.g_n_Score_Challenge_Last = core_.g_n_Score_Challenge_Highest = 0;
-        core_.g_n_WorldRank = core_.g_n_Tips_Sec = core_.g_n_Ann_Sec = 0;
-        for (size_t i = 1; i < core_.g_lis_DAT_Training.size(); ++i) {
-            core_.g_lis_DAT_Training[i].nPass = 0;
-            if (auto* b = core_.g_lis_DAT_Training[i].btn_trigger) b->interactable = false;
-        }
+        startEmptyAccount(core_);
     });
 }
 

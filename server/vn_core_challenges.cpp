@@ -35,27 +35,6 @@ namespace {
 
 std::string hashOfPlayer(const vn_core& c) { return ServerClient::Md5Sum(c.g_str_GID + c.g_str_Key); }
 
-// Posts on the production base, whatever the work mode.
-class ProductionPost {
-public:
-    ProductionPost(vn_core& c, std::string script, const Form& form)
-        : core_(c), script_(std::move(script)),
-          reply_(c.server().Http().post(c.server().ServerUrl(script_, true), form)) {}
-    bool await_ready() const noexcept { return reply_.await_ready(); }
-    void await_suspend(engine::Routine::Handle h) noexcept { reply_.await_suspend(h); }
-    std::string await_resume() {
-        auto r = reply_.await_resume();
-        if (r.ok) return std::move(r.body);
-        core_.log("server " + script_ + " failed: " + r.error);
-        return {};
-    }
-
-private:
-    vn_core& core_;
-    std::string script_;
-    platform::http::PendingReply reply_;
-};
-
 void addPerson(vn_core& c, const server::PersonRow& p, std::string shownTime) {
     clsDat_Person row;
     row.sName = p.sName;
@@ -182,7 +161,7 @@ engine::Routine ChallengeRequests::LadderEntry(bool arcade) {
               {"LDAC", c.g_str_BestACProcess},
               {"hash", hashOfPlayer(c)}};
     addSession(c, form);
-    const std::string text = co_await ProductionPost(c, script, form);
+    const std::string text = co_await productionPost(c, script, form);
     if (text.empty()) co_return;
     if (arcade && c.pgLadder_Arcade) c.pgLadder_Arcade->SetActive(false);
     if (!marked(c, script, text, arcade ? "POSTLDAC" : "POSTLDSB")) co_return;
@@ -206,7 +185,7 @@ engine::Routine ChallengeRequests::LadderChallenge(bool arcade) {
               {"GIDTarget", c.g_str_OfflineChallenge_B_GID},
               {"hash", hashOfPlayer(c)}};
     addSession(c, form);
-    (void)co_await ProductionPost(c, script, form); // no effect
+    (void)co_await productionPost(c, script, form); // no effect
 }
 
 engine::Routine ChallengeRequests::Post_CheckLadderDone() {
@@ -214,7 +193,7 @@ engine::Routine ChallengeRequests::Post_CheckLadderDone() {
     const std::string script = "post_ladderdone.php";
     Form form{{"GID", c.g_str_GID}, {"hash", hashOfPlayer(c)}};
     addSession(c, form);
-    const std::string text = co_await ProductionPost(c, script, form);
+    const std::string text = co_await productionPost(c, script, form);
     if (!marked(c, script, text, "POSTLDDONE")) co_return;
     for (const auto& r : records(c, script, text, {0, 1})) {
         c.g_nLDAC_Score = *r.integer(0);

@@ -3,15 +3,13 @@
 // list with its rows bound, in a whole app on the achievements screen.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <unistd.h>
-
 #include "app/account/account_rules.h"
 #include "app/achievements/ach_rules.h"
 #include "app/achievements/achievement_screens.h"
 #include "app/hoop_app.h"
 #include "app/lists/ach_list_adapter.h"
 #include "app/vn_core.h"
+#include "bench/app/screen_app.h"
 #include "engine/widgets.h"
 
 namespace {
@@ -51,30 +49,21 @@ void BM_EmailCheck(benchmark::State& state) {
 BENCHMARK(BM_EmailCheck);
 
 void BM_AchListRebuild(benchmark::State& state) {
-    auto dir = std::filesystem::temp_directory_path() / ("hoop-bench-screens-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    engine::ManualClock clock;
-    HoopAppOptions opt;
-    opt.config.dataDir = dir;
-    opt.config.serverBaseProd = opt.config.serverBaseDev = "http://127.0.0.1:9/"; // no peer needed
-    HoopApp app(clock, opt);
-    if (!app.start(nullptr)) {
+    ScreenApp s("screens");
+    if (!s.started) {
         state.SkipWithError("start-up failed");
         return;
     }
-    auto& c = app.core();
+    auto& c = s.app.core();
     c.g_str_Menu_Cur = "3.4";
-    clock.advance(1.0 / 30);
-    app.frame();
+    s.frame();
     for (size_t i = 0; i < c.g_lis_AchieveSource.size(); i += 2)
         c.g_lis_AchieveDoneUser.push_back(
             {c.g_lis_AchieveSource[i].nType0, c.g_lis_AchieveSource[i].nType1, 1});
-    auto* adapter = app.engine().component<achlistadapter>();
+    auto* adapter = s.app.engine().component<achlistadapter>();
     for (auto _ : state)
         adapter->Rebuild();
     state.counters["rows"] = static_cast<double>(c.achievements().pgAch_list->count());
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_AchListRebuild);
 

@@ -3,12 +3,10 @@
 // bound, in a whole app on the tips screen.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <unistd.h>
-
 #include "app/hoop_app.h"
 #include "app/lists/tips_ann_list_adapter.h"
 #include "app/vn_core.h"
+#include "bench/app/screen_app.h"
 #include "engine/widgets.h"
 #include "server/notice_requests.h"
 
@@ -24,32 +22,23 @@ std::string tipsReply(int n) {
 }
 
 void BM_TipsFetchAndShow(benchmark::State& state) {
-    auto dir = std::filesystem::temp_directory_path() / ("hoop-bench-tips-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    engine::ManualClock clock;
-    HoopAppOptions opt;
-    opt.config.dataDir = dir;
-    opt.config.serverBaseProd = opt.config.serverBaseDev = "http://127.0.0.1:9/"; // no peer needed
-    HoopApp app(clock, opt);
-    if (!app.start(nullptr)) {
+    ScreenApp s("tips");
+    if (!s.started) {
         state.SkipWithError("start-up failed");
         return;
     }
-    auto& c = app.core();
+    auto& c = s.app.core();
     c.g_str_Menu_Cur = "3.6";
     c.g_n_tipsannounce_type = 0;
-    clock.advance(1.0 / 30);
-    app.frame();
+    s.frame();
     const std::string reply = tipsReply(static_cast<int>(state.range(0)));
-    auto* adapter = app.engine().component<TipsAnnListAdapter>();
+    auto* adapter = s.app.engine().component<TipsAnnListAdapter>();
     for (auto _ : state) {
         c.g_n_Tips_Sec = 0;
         if (!c.notices().TakeTips(reply)) state.SkipWithError("reply not read");
         adapter->Rebuild();
     }
     state.counters["rows"] = static_cast<double>(adapter->builtCount());
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_TipsFetchAndShow)->Arg(200)->Unit(benchmark::kMicrosecond);
 

@@ -14,6 +14,7 @@
 
 #include "app/hoop_app.h"
 #include "app/vn_core.h"
+#include "bench/frontend/window_app.h"
 #include "device/vn_ble_core.h"
 #include "engine/engine.h"
 #include "frontend/desktop/desktop_window.h"
@@ -28,47 +29,6 @@ double residentMegabytes() {
         if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
     return 0;
 }
-
-struct WindowApp {
-    std::filesystem::path dir;
-    engine::ManualClock clock;
-    std::unique_ptr<HoopApp> app;
-    std::unique_ptr<desktop::DesktopWindow> win;
-
-    explicit WindowApp(const std::string& screen) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        dir = std::filesystem::temp_directory_path() /
-              ("hoop-frontend-bench-" + std::to_string(std::random_device{}()));
-        HoopAppOptions opt;
-        opt.config.dataDir = dir;
-        opt.resourceDir = HOOP_RESOURCE_DIR;
-        app = std::make_unique<HoopApp>(clock, opt);
-        std::vector<std::string> errors;
-        if (!app->start(&errors)) std::abort();
-        desktop::DesktopOptions wo;
-        wo.hidden = true;
-        win = std::make_unique<desktop::DesktopWindow>(*app, wo);
-        std::string why;
-        if (!win->open(&why)) std::abort();
-        app->engine().inspector().set("vn_core.g_str_Menu_Cur", screen);
-        frames(30);
-    }
-    ~WindowApp() {
-        win.reset();
-        app.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            win->pumpEvents();
-            clock.advance(1.0 / 30);
-            app->frame();
-            win->draw();
-        }
-    }
-};
 
 // Window work in a screen where nothing changes: events and the check
 // that finds nothing to draw.
@@ -104,21 +64,11 @@ BENCHMARK(BM_WindowWork_RunningClock)->Unit(benchmark::kMicrosecond);
 // Only the window's own work (events and drawing) is timed, per frame.
 void BM_WindowWork_ArcadeGame(benchmark::State& state) {
     WindowApp w("3");
-    auto& eng = w.app->engine();
-    auto* link = eng.component<vn_ble_core>();
-    for (int i = 0; i < 600 && link->g_n_BluetoothConnect < 1; ++i)
-        w.frames(1);
-    eng.inspector().set("vn_core.g_str_Menu_Cur", "3.0");
-    w.frames(2);
-    auto* arcade = eng.scene().findAs<engine::Button>("pgSingle_btn_Arcade");
-    if (!arcade) {
+    auto* link = w.app->engine().component<vn_ble_core>();
+    if (!w.startArcadeGame()) {
         state.SkipWithError("no arcade game in this build");
         return;
     }
-    eng.fire(*arcade, {});
-    engine::Widget* ready = eng.scene().find("gobj_panel_single_readysucess");
-    for (int i = 0; i < 600 && ready && ready->shown(); ++i)
-        w.frames(1);
     int n = 0;
     int repainted = 0;
     for (auto _ : state) {

@@ -4,72 +4,23 @@
 // offscreen video driver unless the environment names another.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <random>
+#include <algorithm>
 #include <string>
 
-#include "app/hoop_app.h"
-#include "device/vn_ble_core.h"
-#include "engine/engine.h"
-#include "frontend/desktop/desktop_window.h"
+#include "bench/frontend/window_app.h"
 
 namespace {
 
+// An arcade game in play, past its count-down, with its clock shown.
 struct ClockScreen {
-    std::filesystem::path dir;
-    engine::ManualClock clock;
-    std::unique_ptr<HoopApp> app;
-    std::unique_ptr<desktop::DesktopWindow> win;
+    WindowApp w{""};
     engine::Text* time = nullptr;
 
     ClockScreen() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        dir = std::filesystem::temp_directory_path() /
-              ("hoop-repaint-bench-" + std::to_string(std::random_device{}()));
-        HoopAppOptions opt;
-        opt.config.dataDir = dir;
-        opt.resourceDir = HOOP_RESOURCE_DIR;
-        app = std::make_unique<HoopApp>(clock, opt);
-        std::vector<std::string> errors;
-        if (!app->start(&errors)) std::abort();
-        desktop::DesktopOptions wo;
-        wo.hidden = true;
-        win = std::make_unique<desktop::DesktopWindow>(*app, wo);
-        std::string why;
-        if (!win->open(&why)) std::abort();
-        // An arcade game in play, past its count-down.
-        auto& eng = app->engine();
-        auto* link = eng.component<vn_ble_core>();
-        for (int i = 0; i < 600 && link->g_n_BluetoothConnect < 1; ++i)
-            frames(1);
-        eng.inspector().set("vn_core.g_str_Menu_Cur", "3.0");
-        frames(2);
-        auto* arcade = eng.scene().findAs<engine::Button>("pgSingle_btn_Arcade");
-        if (!arcade) return;
-        eng.fire(*arcade, {});
-        engine::Widget* ready = eng.scene().find("gobj_panel_single_readysucess");
-        for (int i = 0; i < 600 && ready && ready->shown(); ++i)
-            frames(1);
-        frames(5);
-        time = eng.scene().findAs<engine::Text>("pltimer_tex_time");
+        if (!w.startArcadeGame()) return;
+        w.frames(5);
+        time = w.app->engine().scene().findAs<engine::Text>("pltimer_tex_time");
         if (time && !time->shown()) time = nullptr;
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            win->pumpEvents();
-            clock.advance(1.0 / 30);
-            app->frame();
-            win->draw();
-        }
-    }
-    ~ClockScreen() {
-        win.reset();
-        app.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 
@@ -90,9 +41,9 @@ void BM_WindowWork_OnlyTheClockChanges(benchmark::State& state) {
         text = std::to_string(hundredths / 100) + "." + std::to_string(hundredths % 100 / 10) +
                std::to_string(hundredths % 10);
         s.time->text = text;
-        s.win->pumpEvents();
-        s.win->draw();
-        repainted += s.win->timing().repainted;
+        s.w.win->pumpEvents();
+        s.w.win->draw();
+        repainted += s.w.win->timing().repainted;
     }
     state.counters["repainted_share"] = static_cast<double>(repainted) / std::max(1, n);
 }
@@ -102,9 +53,9 @@ BENCHMARK(BM_WindowWork_OnlyTheClockChanges)->Unit(benchmark::kMicrosecond);
 void BM_WindowWork_WholeFrameRepaint(benchmark::State& state) {
     ClockScreen s;
     for (auto _ : state) {
-        s.win->repaintAll();
-        s.win->pumpEvents();
-        s.win->draw();
+        s.w.win->repaintAll();
+        s.w.win->pumpEvents();
+        s.w.win->draw();
     }
 }
 BENCHMARK(BM_WindowWork_WholeFrameRepaint)->Unit(benchmark::kMicrosecond);

@@ -3,27 +3,28 @@
 #include <algorithm>
 
 namespace peers {
-namespace {
 
-char lowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), lowerChar);
-    return out;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](char x, char y) { return lowerChar(x) == lowerChar(y); });
+                                              [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
-std::string_view trim(std::string_view s) {
+std::string_view trimOptionalWhitespace(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
         s.remove_suffix(1);
     return s;
+}
+
+namespace {
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), asciiLower);
+    return out;
 }
 
 bool isTokenChar(char c) {
@@ -37,7 +38,7 @@ bool isToken(std::string_view s) { return !s.empty() && std::all_of(s.begin(), s
 template <class Fn> void eachToken(std::string_view value, Fn fn) {
     while (!value.empty()) {
         const std::size_t comma = value.find(',');
-        fn(trim(value.substr(0, comma)));
+        fn(trimOptionalWhitespace(value.substr(0, comma)));
         if (comma == std::string_view::npos) break;
         value.remove_prefix(comma + 1);
     }
@@ -116,17 +117,17 @@ HttpHeadRead readHttpRequestHead(std::string_view buffer, const HttpHeadRules& r
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos || !isToken(line.substr(0, colon)))
             return refuse(400, "malformed header line");
-        const std::string_view value = trim(line.substr(colon + 1));
+        const std::string_view value = trimOptionalWhitespace(line.substr(colon + 1));
         for (unsigned char c : value)
             if ((c < 0x20 && c != '\t') || c == 0x7F) return refuse(400, "control character in a header");
         std::string name = lower(line.substr(0, colon));
         if (name == "connection") {
             eachToken(value, [&req](std::string_view t) {
-                if (iequals(t, "close")) req.keepAlive = false;
-                if (iequals(t, "keep-alive")) req.keepAlive = true;
+                if (equalsIgnoringCase(t, "close")) req.keepAlive = false;
+                if (equalsIgnoringCase(t, "keep-alive")) req.keepAlive = true;
             });
         } else if (name == "expect") {
-            if (!iequals(value, "100-continue")) return refuse(400, "unknown expectation");
+            if (!equalsIgnoringCase(value, "100-continue")) return refuse(400, "unknown expectation");
             req.expectContinue = true;
         }
         if (const auto it = req.fields.find(name); it != req.fields.end()) {

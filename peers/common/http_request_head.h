@@ -61,4 +61,11 @@ struct HttpHeadRead {
 
 HttpHeadRead readHttpRequestHead(std::string_view buffer, const HttpHeadRules& rules);
 
+// HTTP's text rules, for the other readers of header-like text (the web
+// server's multipart parts): ASCII case folding, and the optional white
+// space (spaces and tabs) trimmed from both ends.
+char asciiLower(char c);
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+std::string_view trimOptionalWhitespace(std::string_view s);
+
 } // namespace peers

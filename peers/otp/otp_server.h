@@ -1,7 +1,7 @@
 // hoop-otp: the stand-in for the sFactr one-time-password service,
 // embeddable in process. It serves the app's two scripts, the page the
 // WhatsApp link opens and the server-to-server check over HTTP on its own
-// threads (cpp-httplib stays inside otp_server.cpp).
+// threads (peers::HttpPeer; cpp-httplib stays inside it).
 #pragma once
 
 #include <memory>

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "peers/common/peer_exchange.h"
 #include "peers/otp/session_book.h"
 
 namespace otp {
@@ -24,11 +25,7 @@ struct Request {
     std::string body;
 };
 
-struct Reply {
-    int status = 200;
-    std::string contentType = "application/json";
-    std::string body;
-};
+using Reply = peers::PeerReply;
 
 inline constexpr std::size_t kMaxBodyBytes = 16 * 1024;
 

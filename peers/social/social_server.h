@@ -1,6 +1,6 @@
 // hoop-social: the stand-in for the social platform's sign-in and API,
-// embeddable in process. cpp-httplib serves it on its own threads (and
-// stays inside social_server.cpp); the requests are the Service's.
+// embeddable in process. peers::HttpPeer serves it on its own threads (and
+// keeps cpp-httplib inside it); the requests are the Service's.
 #pragma once
 
 #include <memory>

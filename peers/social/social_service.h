@@ -20,24 +20,13 @@
 #include <string>
 
 #include "peers/common/clock.h"
+#include "peers/common/peer_exchange.h"
 #include "peers/social/accounts.h"
 
 namespace social {
 
-struct Request {
-    std::string method;
-    std::string path;  // without the query
-    std::string query; // after "?", still encoded
-    std::string authorization;
-    std::string contentType;
-    std::string body;
-};
-
-struct Reply {
-    int status = 200;
-    std::string contentType = "application/json";
-    std::string body;
-};
+using Request = peers::PeerRequest;
+using Reply = peers::PeerReply;
 
 struct ServiceLimits {
     size_t maxOpenSignIns = 1000;

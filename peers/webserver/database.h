@@ -73,4 +73,27 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
 };
 
+// Runs BEGIN ... COMMIT around a block; rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : db_(db), open_(db.exec("BEGIN IMMEDIATE")) {}
+    ~Transaction() {
+        if (open_) db_.exec("ROLLBACK");
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    bool ok() const { return open_; }
+    bool commit() {
+        if (!open_) return false;
+        open_ = false;
+        if (db_.exec("COMMIT")) return true;
+        db_.exec("ROLLBACK");
+        return false;
+    }
+
+private:
+    Database& db_;
+    bool open_;
+};
+
 } // namespace webserver

@@ -1,24 +1,13 @@
 #include "peers/webserver/multipart.h"
 
+#include "peers/common/http_request_head.h"
+
 namespace webserver {
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
+using peers::asciiLower;
+using peers::equalsIgnoringCase;
+using peers::trimOptionalWhitespace;
 
 // Splits "a; b=c; d=\"e;f\"" at the semicolons outside quotes: the first
 // item, then name/value parameters (quotes removed). False when malformed.
@@ -48,19 +37,20 @@ bool splitParams(std::string_view text, std::string& first, std::vector<Param>& 
         }
     }
     if (quoted) return false;
-    first = std::string(trim(items[0]));
+    first = std::string(trimOptionalWhitespace(items[0]));
     for (std::size_t i = 1; i < items.size(); ++i) {
-        const std::string_view item = trim(items[i]);
+        const std::string_view item = trimOptionalWhitespace(items[i]);
         if (item.empty()) continue;
         const auto eq = item.find('=');
         if (eq == std::string_view::npos) return false;
-        Param p{std::string(trim(item.substr(0, eq))), std::string(trim(item.substr(eq + 1)))};
+        Param p{std::string(trimOptionalWhitespace(item.substr(0, eq))),
+                std::string(trimOptionalWhitespace(item.substr(eq + 1)))};
         if (p.value.size() >= 2 && p.value.front() == '"' && p.value.back() == '"')
             p.value = p.value.substr(1, p.value.size() - 2);
         else if (p.value.find('"') != std::string::npos)
             return false;
         for (char& c : p.name)
-            c = lower(c);
+            c = asciiLower(c);
         params.push_back(std::move(p));
     }
     return true;
@@ -71,7 +61,8 @@ bool splitParams(std::string_view text, std::string& first, std::vector<Param>& 
 std::string multipartBoundary(std::string_view contentType) {
     std::string type;
     std::vector<Param> params;
-    if (!splitParams(contentType, type, params) || !equalsNoCase(type, "multipart/form-data")) return {};
+    if (!splitParams(contentType, type, params) || !equalsIgnoringCase(type, "multipart/form-data"))
+        return {};
     for (const auto& p : params) {
         if (p.name != "boundary") continue;
         if (p.value.empty() || p.value.size() > 70) return {};
@@ -109,11 +100,11 @@ std::optional<std::vector<MultipartPart>> parseMultipart(std::string_view conten
             head = eol == std::string_view::npos ? std::string_view() : head.substr(eol + 2);
             const std::size_t colon = line.find(':');
             if (colon == std::string_view::npos || colon == 0) return std::nullopt;
-            if (!equalsNoCase(line.substr(0, colon), "content-disposition")) continue;
+            if (!equalsIgnoringCase(line.substr(0, colon), "content-disposition")) continue;
             if (disposed) return std::nullopt;
             std::string kind;
             std::vector<Param> params;
-            if (!splitParams(line.substr(colon + 1), kind, params) || !equalsNoCase(kind, "form-data"))
+            if (!splitParams(line.substr(colon + 1), kind, params) || !equalsIgnoringCase(kind, "form-data"))
                 return std::nullopt;
             for (const auto& p : params) {
                 if (p.name == "name") part.name = p.value;

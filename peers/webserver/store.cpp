@@ -103,30 +103,19 @@ constexpr const char* kAccountColumns =
     "tips_sec, "
     "ann_sec, hardware_notice, last_heartbeat, presence, training FROM accounts ";
 
-// Runs BEGIN ... COMMIT around a block; rolls back unless committed.
-class Transaction {
-public:
-    explicit Transaction(Database& db) : db_(db), open_(db.exec("BEGIN IMMEDIATE")) {}
-    ~Transaction() {
-        if (open_) db_.exec("ROLLBACK");
-    }
-    bool ok() const { return open_; }
-    bool commit() {
-        if (!open_) return false;
-        open_ = false;
-        if (db_.exec("COMMIT")) return true;
-        db_.exec("ROLLBACK");
-        return false;
-    }
-
-private:
-    Database& db_;
-    bool open_;
-};
-
 StoreResult doneOrMissing(Database& db, bool ran) {
     if (!ran) return StoreResult::Error;
     return db.changes() > 0 ? StoreResult::Ok : StoreResult::NotFound;
+}
+
+// The score rows a new account starts with, one per game kind.
+bool addScoreRows(Database& db, std::int64_t accountId) {
+    for (std::string_view kind : {kScoreSingleBall, kScoreArcade, kScoreChallenge}) {
+        Statement s = db.prepare("INSERT INTO scores (account_id, kind) VALUES (?1, ?2)");
+        s.bind(1, accountId).bind(2, kind);
+        if (!s.run()) return false;
+    }
+    return true;
 }
 
 // Runs an update of the account `gid` (?1) that sets one text value (?2).
@@ -265,11 +254,7 @@ StoreResult Store::createAccount(std::string_view gid, const Profile& p, std::in
     st.bind(6, p.region).bind(7, p.gender).bind(8, p.birthday).bind(9, p.imagePicked).bind(10, now);
     if (!st.run()) return db_->lastErrorWasConstraint() ? StoreResult::Conflict : StoreResult::Error;
     const std::int64_t id = db_->lastInsertId();
-    for (std::string_view kind : {kScoreSingleBall, kScoreArcade, kScoreChallenge}) {
-        Statement s = db_->prepare("INSERT INTO scores (account_id, kind) VALUES (?1, ?2)");
-        s.bind(1, id).bind(2, kind);
-        if (!s.run()) return StoreResult::Error;
-    }
+    if (!addScoreRows(*db_, id)) return StoreResult::Error;
     if (!tokenHash.empty() && !addSession(id, tokenHash, now)) return StoreResult::Error;
     return tx.commit() ? StoreResult::Ok : StoreResult::Error;
 }
@@ -291,11 +276,7 @@ StoreResult Store::createMobileAccount(std::string_view gid, std::string_view ms
     st.bind(1, gid).bind(2, username).bind(3, now);
     if (!st.run()) return db_->lastErrorWasConstraint() ? StoreResult::Conflict : StoreResult::Error;
     const std::int64_t id = db_->lastInsertId();
-    for (std::string_view kind : {kScoreSingleBall, kScoreArcade, kScoreChallenge}) {
-        Statement s = db_->prepare("INSERT INTO scores (account_id, kind) VALUES (?1, ?2)");
-        s.bind(1, id).bind(2, kind);
-        if (!s.run()) return StoreResult::Error;
-    }
+    if (!addScoreRows(*db_, id)) return StoreResult::Error;
     Statement bind = db_->prepare("INSERT INTO mobile_numbers (msisdn, account_id) VALUES (?1, ?2)");
     bind.bind(1, msisdn).bind(2, id);
     if (!bind.run()) return db_->lastErrorWasConstraint() ? StoreResult::Conflict : StoreResult::Error;

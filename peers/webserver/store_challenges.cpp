@@ -38,34 +38,16 @@ CREATE TABLE IF NOT EXISTS ladder_challenges (
 );
 )SQL";
 
-class Tx {
-public:
-    explicit Tx(Database& db) : db_(db), open_(db.exec("BEGIN IMMEDIATE")) {}
-    ~Tx() {
-        if (open_) db_.exec("ROLLBACK");
-    }
-    bool ok() const { return open_; }
-    bool commit() {
-        if (!open_) return false;
-        open_ = false;
-        if (db_.exec("COMMIT")) return true;
-        db_.exec("ROLLBACK");
-        return false;
-    }
-
-private:
-    Database& db_;
-    bool open_;
-};
-
-std::optional<std::int64_t> idOf(Database& db, std::string_view gid, bool* error) {
-    *error = false;
-    Statement st = db.prepare("SELECT id FROM accounts WHERE gid = ?1");
-    st.bind(1, gid);
-    auto step = st.step();
-    if (step == Statement::Step::Row) return st.int64(0);
-    *error = step == Statement::Step::Error;
-    return std::nullopt;
+// Enters `score` and its record on the ladder of `kind` for the account;
+// an entry already there is replaced only by a higher score.
+bool putLadderEntry(Database& db, std::int64_t accountId, std::string_view kind, std::int64_t score,
+                    std::string_view record, std::int64_t now) {
+    Statement put = db.prepare(
+        "INSERT INTO ladder_entries (account_id, kind, score, record, time) VALUES (?1, ?2, ?3, ?4, ?5) "
+        "ON CONFLICT (account_id, kind) DO UPDATE SET score = excluded.score, record = excluded.record, "
+        "time = excluded.time WHERE excluded.score > ladder_entries.score");
+    put.bind(1, accountId).bind(2, kind).bind(3, score).bind(4, record).bind(5, now);
+    return put.run();
 }
 
 constexpr const char* kOpponentColumns =
@@ -114,9 +96,9 @@ std::optional<std::vector<OpponentRow>> Store::opponents(std::string_view gid, c
 StoreResult Store::openChallenge(const ChallengeOpen& c, std::int64_t now, std::int64_t* id) {
     std::lock_guard lock(mutex_);
     bool error = false;
-    const auto a = idOf(*db_, c.challengerGid, &error);
+    const auto a = accountId(c.challengerGid, &error);
     if (!a) return error ? StoreResult::Error : StoreResult::NotFound;
-    const auto b = idOf(*db_, c.targetGid, &error);
+    const auto b = accountId(c.targetGid, &error);
     if (!b) return error ? StoreResult::Error : StoreResult::NotFound;
     if (*a == *b) return StoreResult::Conflict;
     Statement st = db_->prepare("INSERT INTO challenges (a_id, b_id, score_a, name_a, name_b, info_a, "
@@ -133,7 +115,7 @@ StoreResult Store::answerChallenge(std::string_view gid, std::int64_t challengeI
                                    std::string_view regionB, std::int64_t now) {
     std::lock_guard lock(mutex_);
     bool error = false;
-    const auto b = idOf(*db_, gid, &error);
+    const auto b = accountId(gid, &error);
     if (!b) return error ? StoreResult::Error : StoreResult::NotFound;
     Statement find = db_->prepare("SELECT status FROM challenges WHERE id = ?1 AND b_id = ?2");
     find.bind(1, challengeId).bind(2, *b);
@@ -152,7 +134,7 @@ StoreResult Store::answerChallenge(std::string_view gid, std::int64_t challengeI
 std::optional<std::vector<ChallengeRow>> Store::challengesOf(std::string_view gid) {
     std::lock_guard lock(mutex_);
     bool error = false;
-    const auto me = idOf(*db_, gid, &error);
+    const auto me = accountId(gid, &error);
     if (!me)
         return error ? std::nullopt : std::optional<std::vector<ChallengeRow>>(std::vector<ChallengeRow>{});
     Statement st = db_->prepare(
@@ -199,16 +181,11 @@ StoreResult Store::postLadderEntry(std::string_view gid, std::string_view kind, 
                                    std::string_view record, std::int64_t now, std::int64_t* rank) {
     std::lock_guard lock(mutex_);
     bool error = false;
-    const auto id = idOf(*db_, gid, &error);
+    const auto id = accountId(gid, &error);
     if (!id) return error ? StoreResult::Error : StoreResult::NotFound;
-    Tx tx(*db_);
+    Transaction tx(*db_);
     if (!tx.ok()) return StoreResult::Error;
-    Statement put = db_->prepare(
-        "INSERT INTO ladder_entries (account_id, kind, score, record, time) VALUES (?1, ?2, ?3, ?4, ?5) "
-        "ON CONFLICT (account_id, kind) DO UPDATE SET score = excluded.score, record = excluded.record, "
-        "time = excluded.time WHERE excluded.score > ladder_entries.score");
-    put.bind(1, *id).bind(2, kind).bind(3, score).bind(4, record).bind(5, now);
-    if (!put.run()) return StoreResult::Error;
+    if (!putLadderEntry(*db_, *id, kind, score, record, now)) return StoreResult::Error;
     Statement r =
         db_->prepare("SELECT 1 + COUNT(*) FROM ladder_entries o, ladder_entries me WHERE me.account_id = ?1 "
                      "AND me.kind = ?2 "
@@ -224,12 +201,12 @@ StoreResult Store::postLadderChallenge(std::string_view gid, std::string_view ki
                                        std::int64_t now) {
     std::lock_guard lock(mutex_);
     bool error = false;
-    const auto id = idOf(*db_, gid, &error);
+    const auto id = accountId(gid, &error);
     if (!id) return error ? StoreResult::Error : StoreResult::NotFound;
-    const auto target = idOf(*db_, targetGid, &error);
+    const auto target = accountId(targetGid, &error);
     if (!target) return error ? StoreResult::Error : StoreResult::NotFound;
     if (*id == *target) return StoreResult::Conflict;
-    Tx tx(*db_);
+    Transaction tx(*db_);
     if (!tx.ok()) return StoreResult::Error;
     Statement entry = db_->prepare("SELECT score FROM ladder_entries WHERE account_id = ?1 AND kind = ?2");
     entry.bind(1, *target).bind(2, kind);
@@ -241,12 +218,7 @@ StoreResult Store::postLadderChallenge(std::string_view gid, std::string_view ki
                                  "target_score, time) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     log.bind(1, *id).bind(2, *target).bind(3, kind).bind(4, score).bind(5, targetScore).bind(6, now);
     if (!log.run()) return StoreResult::Error;
-    Statement put = db_->prepare(
-        "INSERT INTO ladder_entries (account_id, kind, score, record, time) VALUES (?1, ?2, ?3, ?4, ?5) "
-        "ON CONFLICT (account_id, kind) DO UPDATE SET score = excluded.score, record = excluded.record, "
-        "time = excluded.time WHERE excluded.score > ladder_entries.score");
-    put.bind(1, *id).bind(2, kind).bind(3, score).bind(4, record).bind(5, now);
-    if (!put.run()) return StoreResult::Error;
+    if (!putLadderEntry(*db_, *id, kind, score, record, now)) return StoreResult::Error;
     return tx.commit() ? StoreResult::Ok : StoreResult::Error;
 }
 

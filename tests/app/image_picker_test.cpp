@@ -7,24 +7,13 @@
 #include "engine/commands.h"
 #include "platform/image/image_codec.h"
 #include "screens_fixture.h"
+#include "tests/support/solid_texture.h"
 
 namespace {
 
 using platform::image::Texture;
 
-Texture solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    Texture t;
-    t.width = w;
-    t.height = h;
-    t.rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    for (std::size_t i = 0; i < t.rgba.size(); i += 4) {
-        t.rgba[i] = r;
-        t.rgba[i + 1] = g;
-        t.rgba[i + 2] = b;
-        t.rgba[i + 3] = 255;
-    }
-    return t;
-}
+using hoop_test::solid;
 
 std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
     std::uint32_t c = 0xFFFFFFFFu;

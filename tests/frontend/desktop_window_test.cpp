@@ -23,6 +23,7 @@
 #include "frontend/desktop/synthetic_input.h"
 #include "frontend/desktop/view_layout.h"
 #include "tests/app/app_fixture.h"
+#include "tests/frontend/window_fixture.h"
 
 namespace {
 
@@ -48,47 +49,8 @@ bool near(Rgb a, engine::Color c, int tol = 12) {
            std::abs(a.b - static_cast<int>(c.b * 255)) <= tol;
 }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public WindowFixture {
 protected:
-    TempDir dir;
-    std::unique_ptr<TestApp> t;
-    std::unique_ptr<desktop::DesktopWindow> win;
-
-    void SetUp() override {
-        t = std::make_unique<TestApp>(dir.path());
-        ASSERT_TRUE(t->start());
-        win = std::make_unique<desktop::DesktopWindow>(*t->app);
-        std::string why;
-        ASSERT_TRUE(win->open(&why)) << why;
-        std::filesystem::create_directories(HOOP_SCREENS_DIR);
-        step(3);
-    }
-    void TearDown() override {
-        win.reset();
-        t.reset();
-    }
-
-    // One frame as the window's loop runs it.
-    void step(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            win->pumpEvents();
-            t->clock.advance(1.0 / 30);
-            t->app->frame();
-            win->draw();
-        }
-    }
-    engine::Widget& widget(const std::string& name) {
-        engine::Widget* w = t->eng().scene().find(name);
-        EXPECT_NE(w, nullptr) << name;
-        return *w;
-    }
-    // Window pixel of a point given in a widget's own rect (0..1 of its size).
-    std::pair<int, int> pixelOf(const std::string& name, float fx = 0.5f, float fy = 0.5f) {
-        engine::Rect r = desktop::absoluteRect(widget(name));
-        desktop::ViewLayout v = win->layout();
-        return {v.phone.x + static_cast<int>((r.x + r.w * fx) * v.scale),
-                v.phone.y + static_cast<int>((r.y + r.h * fy) * v.scale)};
-    }
     void clickOn(const std::string& name) {
         ASSERT_TRUE(widget(name).shown()) << name;
         auto [x, y] = pixelOf(name);
@@ -98,8 +60,7 @@ protected:
     Shot shoot(const std::string& file) {
         Shot s;
         s.px = win->readPixels(&s.w, &s.h);
-        std::string why;
-        EXPECT_TRUE(win->screenshot(std::filesystem::path(HOOP_SCREENS_DIR) / file, &why)) << why;
+        saveScreenshot(file);
         return s;
     }
     // Distinct colours inside the phone frame: a blank window has one.

@@ -15,47 +15,27 @@
 #include "frontend/desktop/view_layout.h"
 #include "modes/vn_mode_singleplayer.h"
 #include "tests/app/app_fixture.h"
+#include "tests/frontend/window_fixture.h"
 
 namespace {
 
-class FeedbackScreens : public ::testing::Test {
+class FeedbackScreens : public WindowFixture {
 protected:
-    TempDir dir;
-    std::unique_ptr<TestApp> t;
-    std::unique_ptr<desktop::DesktopWindow> win;
-
     void SetUp() override {
-        t = std::make_unique<TestApp>(dir.path());
-        ASSERT_TRUE(t->start());
-        win = std::make_unique<desktop::DesktopWindow>(*t->app);
-        std::string why;
-        ASSERT_TRUE(win->open(&why)) << why;
-        std::filesystem::create_directories(HOOP_SCREENS_DIR);
+        ASSERT_NO_FATAL_FAILURE(openWindow());
         for (int i = 0; i < 600 && link().g_n_BluetoothConnect != 2; ++i)
             step();
         ASSERT_EQ(link().g_n_BluetoothConnect, 2);
         t->core().g_str_Username = "pat";
     }
-    void TearDown() override {
-        win.reset();
-        t.reset();
-    }
-    void step(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            win->pumpEvents();
-            t->clock.advance(1.0 / 30);
-            t->app->frame();
-            t->core().g_f_Time2ReceiveUpdate = 0; // not logged on: keep the network watch quiet
-            win->draw();
-        }
-    }
+    // Not logged on: keep the network watch quiet.
+    void afterFrame() override { t->core().g_f_Time2ReceiveUpdate = 0; }
     bool untilStep(int s, int limit = 900) {
         for (int i = 0; i < limit && t->core().g_nCountDownStage != s; ++i)
             step();
         return t->core().g_nCountDownStage == s;
     }
     vn_ble_core& link() { return *t->eng().component<vn_ble_core>(); }
-    engine::Widget& widget(const std::string& name) { return *t->eng().scene().find(name); }
     void press(const std::string& name) {
         ASSERT_TRUE(widget(name).shown()) << name;
         t->eng().fire(widget(name), engine::Event{});
@@ -65,21 +45,14 @@ protected:
     int pixelsNear(const std::string& name, int r, int g, int b) {
         int w = 0, h = 0;
         std::vector<uint8_t> px = win->readPixels(&w, &h);
-        engine::Rect rect = desktop::absoluteRect(widget(name));
-        desktop::ViewLayout v = win->layout();
         int n = 0;
         for (float fy = 0.05f; fy < 1; fy += 0.1f)
             for (float fx = 0.02f; fx < 1; fx += 0.02f) {
-                int x = v.phone.x + static_cast<int>((rect.x + rect.w * fx) * v.scale);
-                int y = v.phone.y + static_cast<int>((rect.y + rect.h * fy) * v.scale);
+                auto [x, y] = pixelOf(name, fx, fy);
                 size_t i = (static_cast<size_t>(y) * w + x) * 4;
                 n += std::abs(px[i] - r) < 40 && std::abs(px[i + 1] - g) < 40 && std::abs(px[i + 2] - b) < 40;
             }
         return n;
-    }
-    void shoot(const std::string& file) {
-        std::string why;
-        EXPECT_TRUE(win->screenshot(std::filesystem::path(HOOP_SCREENS_DIR) / file, &why)) << why;
     }
 };
 
@@ -87,17 +60,17 @@ TEST_F(FeedbackScreens, ArcadeGameResultsSingleBallAndMenus) {
     t->core().g_str_Menu_Cur = "3.0";
     step(3);
     EXPECT_GT(pixelsNear("fbMenu_tex_arcade", 0xB8, 0xCC, 0xE8), 0);
-    shoot("feedback_menu.png");
+    saveScreenshot("feedback_menu.png");
     press("pgSingle_btn_Training");
     EXPECT_GT(pixelsNear("fbTrain_tex_level1", 0xBF, 0xD9, 0xFF), 0);
-    shoot("feedback_training_levels.png");
+    saveScreenshot("feedback_training_levels.png");
     t->core().g_str_Menu_Cur = "3.0";
     step(3);
 
     press("pgSingle_btn_Arcade");
     ASSERT_TRUE(untilStep(99));
     step(1);
-    shoot("feedback_go.png");
+    saveScreenshot("feedback_go.png");
     for (int i = 0; i < 12; ++i) {
         link().g_b_Shot2_Hit = true;
         step(6);
@@ -106,11 +79,11 @@ TEST_F(FeedbackScreens, ArcadeGameResultsSingleBallAndMenus) {
     step(3);
     EXPECT_GT(pixelsNear("fbGame_img_targetBar", 0x4C, 0xD9, 0x64), 5); // the bar's fill
     EXPECT_TRUE(widget("fbGame_tex_points").shown());
-    shoot("feedback_arcade_points.png");
+    saveScreenshot("feedback_arcade_points.png");
     t->core().g_f_Time = 46;
     step(2);
     EXPECT_GT(pixelsNear("fbGame_img_badgeBg", 0xFF, 0xB0, 0x00), 5);
-    shoot("feedback_arcade_last_quarter.png");
+    saveScreenshot("feedback_arcade_last_quarter.png");
     link().g_b_Shot2_Hit = true;
     step(3);
     for (int i = 0; i < 12; ++i) {
@@ -121,7 +94,7 @@ TEST_F(FeedbackScreens, ArcadeGameResultsSingleBallAndMenus) {
     ASSERT_TRUE(untilStep(777, 30));
     step(2);
     EXPECT_TRUE(widget("fbReady_tex_stageCleared").shown());
-    shoot("feedback_stage_cleared.png");
+    saveScreenshot("feedback_stage_cleared.png");
     ASSERT_TRUE(untilStep(99));
     link().g_b_Shot2_Hit = true;
     step(3);
@@ -130,7 +103,7 @@ TEST_F(FeedbackScreens, ArcadeGameResultsSingleBallAndMenus) {
     step(3);
     EXPECT_GT(pixelsNear("fbRes_img_bar1", 0xFF, 0xB0, 0x00), 5);
     EXPECT_TRUE(widget("fbRes_tex_newBest").shown());
-    shoot("feedback_arcade_results.png");
+    saveScreenshot("feedback_arcade_results.png");
 
     t->core().g_str_Menu_Cur = "3.0";
     step(3);
@@ -140,10 +113,10 @@ TEST_F(FeedbackScreens, ArcadeGameResultsSingleBallAndMenus) {
     step(8);
     EXPECT_TRUE(widget("fbGame_tex_rebound").shown());
     EXPECT_GT(pixelsNear("fbGame_tex_rebound", 0xFF, 0xB0, 0x00), 0);
-    shoot("feedback_single_ball_rebound.png");
+    saveScreenshot("feedback_single_ball_rebound.png");
     ASSERT_TRUE(untilStep(310, 300));
     step(3);
-    shoot("feedback_single_ball_results.png");
+    saveScreenshot("feedback_single_ball_results.png");
 }
 
 } // namespace

@@ -15,22 +15,12 @@
 #include "frontend/desktop/view_layout.h"
 #include "platform/image/image_codec.h"
 #include "tests/app/app_fixture.h"
+#include "tests/frontend/window_fixture.h"
+#include "tests/support/solid_texture.h"
 
 namespace {
 
-platform::image::Texture solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    platform::image::Texture t;
-    t.width = w;
-    t.height = h;
-    t.rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    for (std::size_t i = 0; i < t.rgba.size(); i += 4) {
-        t.rgba[i] = r;
-        t.rgba[i + 1] = g;
-        t.rgba[i + 2] = b;
-        t.rgba[i + 3] = 255;
-    }
-    return t;
-}
+using hoop_test::solid;
 
 void writePng(const std::filesystem::path& p, const platform::image::Texture& t) {
     const auto png = platform::image::encodePng(t);
@@ -38,12 +28,9 @@ void writePng(const std::filesystem::path& p, const platform::image::Texture& t)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 
-class GalleryWindowTest : public ::testing::Test {
+class GalleryWindowTest : public WindowFixture {
 protected:
-    TempDir dir;
     TempDir pictures;
-    std::unique_ptr<TestApp> t;
-    std::unique_ptr<desktop::DesktopWindow> win;
 
     void SetUp() override {
         writePng(pictures.path() / "a_red.png", solid(640, 480, 230, 30, 30));
@@ -51,51 +38,24 @@ protected:
         writePng(pictures.path() / "c_blue.png", solid(64, 64, 40, 60, 220));
         std::ofstream(pictures.path() / "d_broken.png") << "not a picture";
         std::ofstream(pictures.path() / "notes.txt") << "not listed";
-        t = std::make_unique<TestApp>(dir.path(), 7,
-                                      [&](HoopAppOptions& o) { o.config.picturesDir = pictures.path(); });
-        ASSERT_TRUE(t->start());
-        win = std::make_unique<desktop::DesktopWindow>(*t->app);
-        std::string why;
-        ASSERT_TRUE(win->open(&why)) << why;
-        std::filesystem::create_directories(HOOP_SCREENS_DIR);
+        ASSERT_NO_FATAL_FAILURE(
+            openWindow([&](HoopAppOptions& o) { o.config.picturesDir = pictures.path(); }));
         step(3);
     }
-    void TearDown() override {
-        win.reset();
-        t.reset();
-    }
-    void step(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            win->pumpEvents();
-            t->clock.advance(1.0 / 30);
-            t->app->frame();
-            win->draw();
-        }
-    }
-    engine::Widget& widget(const std::string& name) { return *t->eng().scene().find(name); }
     void clickOn(const std::string& name) {
         ASSERT_TRUE(widget(name).shown()) << name;
-        const engine::Rect r = desktop::absoluteRect(widget(name));
-        const desktop::ViewLayout v = win->layout();
-        desktop::synthetic::click(v.phone.x + static_cast<int>((r.x + r.w / 2) * v.scale),
-                                  v.phone.y + static_cast<int>((r.y + r.h / 2) * v.scale));
+        auto [x, y] = pixelOf(name);
+        desktop::synthetic::click(x, y);
         step(2);
     }
     // The colour in the middle of a widget as drawn.
     std::array<int, 3> colourOf(const std::string& name) {
         int w = 0, h = 0;
         const auto px = win->readPixels(&w, &h);
-        const engine::Rect r = desktop::absoluteRect(widget(name));
-        const desktop::ViewLayout v = win->layout();
-        const int x = v.phone.x + static_cast<int>((r.x + r.w / 2) * v.scale);
-        const int y = v.phone.y + static_cast<int>((r.y + r.h / 2) * v.scale);
+        const auto [x, y] = pixelOf(name);
         const std::size_t i =
             (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
         return {px[i], px[i + 1], px[i + 2]};
-    }
-    void shoot(const std::string& file) {
-        std::string why;
-        EXPECT_TRUE(win->screenshot(std::filesystem::path(HOOP_SCREENS_DIR) / file, &why)) << why;
     }
     ImagePickerCore& picker() { return *t->eng().component<ImagePickerCore>(); }
 };
@@ -116,7 +76,7 @@ TEST_F(GalleryWindowTest, ThumbnailsOfTheFolderAreOfferedAndPicked) {
     const auto red = colourOf("pgGal_btn_Thumb0");
     EXPECT_GT(red[0], 200);
     EXPECT_LT(red[1], 60);
-    shoot("gallery_thumbnails.png");
+    saveScreenshot("gallery_thumbnails.png");
 
     clickOn("pgGal_btn_Thumb0");
     EXPECT_FALSE(widget("pgGal_btn_Thumb0").shown());
@@ -125,7 +85,7 @@ TEST_F(GalleryWindowTest, ThumbnailsOfTheFolderAreOfferedAndPicked) {
     EXPECT_TRUE(widget("pgGal_btn_Done").shown());
     const auto photo = colourOf("pgGal_img_Photo");
     EXPECT_GT(photo[0], 200);
-    shoot("gallery_picked.png");
+    saveScreenshot("gallery_picked.png");
 
     // A dropped file replaces it.
     desktop::synthetic::dropFile((pictures.path() / "c_blue.png").string());
@@ -135,14 +95,14 @@ TEST_F(GalleryWindowTest, ThumbnailsOfTheFolderAreOfferedAndPicked) {
     clickOn("pgGal_btn_Done");
     EXPECT_EQ(t->core().g_n_ImagePicker_SelectDone, 1);
     EXPECT_GT(colourOf("pgAcc_img_Photo")[2], 200);
-    shoot("account_form_own_picture.png");
+    saveScreenshot("account_form_own_picture.png");
 
     // The bars show the own picture once it is the player's (as after the download).
     picker().SetOwnPicture(solid(256, 256, 40, 60, 220), "own");
     t->go("3");
     step(2);
     EXPECT_GT(colourOf("plpicrank_img_pic")[2], 200);
-    shoot("main_menu_own_picture.png");
+    saveScreenshot("main_menu_own_picture.png");
 }
 
 // Paging on lets the previous page's thumbnails go: the buttons hold them,

@@ -9,21 +9,15 @@
 #include "peers/webserver/multipart.h"
 #include "platform/image/image_codec.h"
 #include "tests/peers/webserver/web_client.h"
+#include "tests/support/solid_texture.h"
 
 namespace webtest {
 namespace {
 
 using platform::image::Texture;
 
-Texture solid(int w, int h, std::uint8_t r) {
-    Texture t;
-    t.width = w;
-    t.height = h;
-    t.rgba.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 255);
-    for (std::size_t i = 0; i < t.rgba.size(); i += 4)
-        t.rgba[i] = r;
-    return t;
-}
+// Red `r`, green and blue full.
+Texture solid(int w, int h, std::uint8_t r) { return hoop_test::solid(w, h, r, 255, 255); }
 
 std::string bytesOf(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
 std::string png(int w, int h, std::uint8_t r = 10) {
