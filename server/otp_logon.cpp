@@ -208,7 +208,9 @@ void OtpLogon::sFactr_record_existing(const std::string& sMsgServer) {
             c.engine().StartCoroutine(c.server().IE_DownloadTexture(c.g_str_GID + ".png"));
             c.g_b_ReqGetNotice = true;
         }
-        // 5. The logon's follow-ups, without the ladder check.
+        // 5. The logon's follow-ups. The ladder check is among them as after
+        // a name logon: the ladder scores are cleared at logout, so without
+        // it a player who entered a ladder would be offered the entry again.
         c.SData_addChild(false, "Get_Training", -99, -99, -99, "", "", "");
         c.SData_addChild(true, "Get_Achieve", 0, -99, -99, c.g_str_GID, "", "");
         c.SData_addChild(false, "Get_Player_Rank", c.g_n_Score_Highest_A, -99, -99, "AC_High", "AC_HighTime",
@@ -216,6 +218,7 @@ void OtpLogon::sFactr_record_existing(const std::string& sMsgServer) {
         c.SData_addChild(false, "Get_Notice", -99, -99, -99, "", "", "");
         c.SData_addChild(false, "Get_Announce", -99, -99, -99, "", "", "");
         c.SData_addChild(false, "Post_OSPID", -99, -99, -99, "", "", "");
+        c.SData_addChild(false, "Post_CheckLadderDone", -99, -99, -99, "", "", "");
         // 6.
         showRankBar();
     }

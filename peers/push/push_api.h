@@ -84,7 +84,7 @@ private:
 
     DeviceBook& book_;
     ApiConfig config_;
-    std::unordered_map<std::string, std::string> sentReplies_;                  // key -> reply body
+    std::unordered_map<std::string, std::string> sentReplies_;                // key -> reply body
     std::deque<std::pair<std::chrono::milliseconds, std::string>> sentOrder_; // oldest first
 };
 

@@ -46,7 +46,7 @@ void MessageDelivery::note(const std::string& line) const {
 void MessageDelivery::run() {
     using Steady = std::chrono::steady_clock;
     std::chrono::milliseconds pause{0};
-    bool failing = false; // the service failed: wakes wait for the pause
+    bool failing = false;  // the service failed: wakes wait for the pause
     bool retrying = false; // a pass is due at retryAt
     Steady::time_point retryAt{};
     std::unique_lock lock(m_);
@@ -101,8 +101,7 @@ MessageDelivery::PassResult MessageDelivery::pass() {
             }
             if (held.contains(d.receiverGid)) continue;
             std::string detail;
-            const SendVerdict v =
-                sender.send({d.pushId, d.text, tag + "-" + std::to_string(d.id)}, &detail);
+            const SendVerdict v = sender.send({d.pushId, d.text, tag + "-" + std::to_string(d.id)}, &detail);
             switch (v) {
             case SendVerdict::Delivered:
                 if (store_.markMessageDelivered(d.id, serverSeconds(clock_.unixSeconds())) ==
@@ -125,7 +124,8 @@ MessageDelivery::PassResult MessageDelivery::pass() {
                 later = true;
                 break;
             case SendVerdict::Rejected:
-                if (store_.refuseMessage(d.id, detail) == StoreResult::Error) return PassResult::ServiceFailing;
+                if (store_.refuseMessage(d.id, detail) == StoreResult::Error)
+                    return PassResult::ServiceFailing;
                 note("message " + std::to_string(d.id) + " refused: " + detail);
                 break;
             case SendVerdict::Retry:

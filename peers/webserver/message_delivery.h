@@ -29,7 +29,7 @@
 namespace webserver {
 
 struct DeliveryTiming {
-    std::chrono::milliseconds retryFirst{500};    // the pause after the first failed pass
+    std::chrono::milliseconds retryFirst{500};     // the pause after the first failed pass
     std::chrono::milliseconds retryLongest{10000}; // it doubles up to this
     std::chrono::milliseconds sendTimeout{3000};   // connecting, and waiting for an answer
     std::size_t page = 100;                        // messages read from the database at a time

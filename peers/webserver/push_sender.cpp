@@ -45,8 +45,8 @@ struct PushSender::Impl {
     std::string appId;
     httplib::Headers headers;
     Impl(const std::string& origin, std::string p, std::string app, const std::string& key)
-        : client(origin), path(std::move(p)), appId(std::move(app)),
-          headers{{"Authorization", "Key " + key}} {}
+        : client(origin), path(std::move(p)),
+          appId(std::move(app)), headers{{"Authorization", "Key " + key}} {}
 };
 
 PushSender::PushSender(const PushTarget& target, std::chrono::milliseconds timeout) {

@@ -53,13 +53,15 @@ StoreResult Store::refusePushId(std::string_view gid, std::string_view pushId) {
     const auto account = accountId(gid, &error);
     if (error) return StoreResult::Error;
     if (!account) return StoreResult::NotFound;
-    Statement st = db_->prepare("INSERT OR IGNORE INTO refused_push_ids (account_id, push_id) VALUES (?1, ?2)");
+    Statement st =
+        db_->prepare("INSERT OR IGNORE INTO refused_push_ids (account_id, push_id) VALUES (?1, ?2)");
     return st.bind(1, *account).bind(2, pushId).run() ? StoreResult::Ok : StoreResult::Error;
 }
 
 StoreResult Store::refuseMessage(std::int64_t id, std::string_view reason) {
     std::lock_guard lock(mutex_);
-    Statement st = db_->prepare("INSERT OR IGNORE INTO refused_messages (message_id, reason) VALUES (?1, ?2)");
+    Statement st =
+        db_->prepare("INSERT OR IGNORE INTO refused_messages (message_id, reason) VALUES (?1, ?2)");
     return st.bind(1, id).bind(2, reason).run() ? StoreResult::Ok : StoreResult::Error;
 }
 

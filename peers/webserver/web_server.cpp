@@ -55,7 +55,8 @@ bool WebServer::Impl::open(std::string* error) {
     if (!options.pushBase.empty() && !options.pushRestKey.empty()) {
         delivery = std::make_unique<MessageDelivery>(
             *store, *settings.clock, PushTarget{options.pushBase, options.pushAppId, options.pushRestKey},
-            DeliveryTiming{settings.deliveryRetryFirst, settings.deliveryRetryLongest, settings.pushSendTimeout},
+            DeliveryTiming{settings.deliveryRetryFirst, settings.deliveryRetryLongest,
+                           settings.pushSendTimeout},
             settings.log);
         backend.messagesWaiting = [d = delivery.get()] { d->wake(); };
     }

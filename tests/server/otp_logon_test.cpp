@@ -141,10 +141,9 @@ TEST_F(OtpLogonTest, AnExistingAccountLogsOnWithoutPresenceCheckAndItsFollowUps)
     std::vector<std::string> queued;
     for (const auto& slot : c.g_lis_SData)
         if (slot.bReq) queued.push_back(slot.sType);
-    for (const char* want :
-         {"Get_Training", "Get_Achieve", "Get_Player_Rank", "Get_Notice", "Get_Announce", "Post_OSPID"})
+    for (const char* want : {"Get_Training", "Get_Achieve", "Get_Player_Rank", "Get_Notice", "Get_Announce",
+                             "Post_OSPID", "Post_CheckLadderDone"})
         EXPECT_NE(std::find(queued.begin(), queued.end(), want), queued.end()) << want;
-    EXPECT_EQ(std::find(queued.begin(), queued.end(), "Post_CheckLadderDone"), queued.end());
 }
 
 TEST_F(OtpLogonTest, TheProfileCompletionClearsTheNewUserOnlyWhenDone) {

@@ -146,9 +146,8 @@ TEST_F(TwoPhones, AChallengeReachesTheRunningAppOfThePlayerChallengedOnce) {
 
     // bob plays the challenge-to game against alice, who keeps her app open.
     auto& c = b.core();
-    ASSERT_TRUE(until({&b}, [&] {
-        return b.app->eng().component<vn_ble_core>()->g_n_BluetoothConnect == 2;
-    }));
+    ASSERT_TRUE(
+        until({&b}, [&] { return b.app->eng().component<vn_ble_core>()->g_n_BluetoothConnect == 2; }));
     c.g_str_OfflineChallenge_B_Name = "alice";
     c.g_str_OfflineChallenge_B_GID = a.core().g_str_GID;
     c.g_str_Menu_Cur = "3.0";
@@ -177,8 +176,8 @@ TEST_F(TwoPhones, AMessageSentWhileTheAppWasClosedAndThePushServiceOffArrivesAtT
     open(b);
     registerPlayer(b, "bob");
     push->stop();
-    ASSERT_TRUE(b.app->run(b.core().notices().Post_Msg2Other(alice, "sent while you were away",
-                                                              b.core().g_str_GID, "sent")));
+    ASSERT_TRUE(b.app->run(
+        b.core().notices().Post_Msg2Other(alice, "sent while you were away", b.core().g_str_GID, "sent")));
     std::this_thread::sleep_for(100ms);
     ASSERT_TRUE(push->start());
 
@@ -204,7 +203,7 @@ TEST_F(TwoPhones, AMessageForAPlayerWhoseLogonPostedNoneArrivesAfterTheNextLogon
     open(b);
     registerPlayer(b, "bob");
     ASSERT_TRUE(b.app->run(b.core().notices().Post_Msg2Other(a.core().g_str_GID, "waiting for your phone",
-                                                              b.core().g_str_GID, "sent")));
+                                                             b.core().g_str_GID, "sent")));
     ASSERT_TRUE(push->start());
     ASSERT_TRUE(until({&a}, [&] { return hasPushId(a); }));
     settle({&a});

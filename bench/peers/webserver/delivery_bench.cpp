@@ -65,31 +65,34 @@ void BM_DeliverMessages(benchmark::State& state) {
     device.set_keep_alive(true);
     device.set_tcp_nodelay(true);
     device.set_read_timeout(std::chrono::seconds(30));
-    auto reg = device.Post("/api/v1/players", nlohmann::json{{"app_id", po.appId}}.dump(), "application/json");
+    auto reg =
+        device.Post("/api/v1/players", nlohmann::json{{"app_id", po.appId}}.dump(), "application/json");
     if (ann.empty() || ben.empty() || !reg || reg->status != 200)
         return state.SkipWithError("the setup failed");
     const auto j = nlohmann::json::parse(reg->body);
     const std::string phone = j["id"], token = j["push_token"];
     web.Post("/app_db/vornet/postospid_T2.php",
-             "username=ann&GID=" + ann + "&OSPID=" + phone + "&hash=" + hashOf(ann) + "&session=" + annSession,
+             "username=ann&GID=" + ann + "&OSPID=" + phone + "&hash=" + hashOf(ann) +
+                 "&session=" + annSession,
              "application/x-www-form-urlencoded");
-    const std::string message = "msg=ben+is+challenging+you+%28ann%29.&TargetGID=" + ann + "&GIDSender=" + ben +
-                                "&ForSenderMsg=You+are+challenging+%28ann%29.&hash=" + hashOf(ann) +
-                                "&session=" + benSession;
+    const std::string message =
+        "msg=ben+is+challenging+you+%28ann%29.&TargetGID=" + ann + "&GIDSender=" + ben +
+        "&ForSenderMsg=You+are+challenging+%28ann%29.&hash=" + hashOf(ann) + "&session=" + benSession;
 
     std::uint64_t cursor = 0;
     double postSeconds = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kMessages; ++i) {
-            auto res = web.Post("/app_db/vornet/pushmsg2other_T3.php", message, "application/x-www-form-urlencoded");
+            auto res =
+                web.Post("/app_db/vornet/pushmsg2other_T3.php", message, "application/x-www-form-urlencoded");
             if (!res || res->status != 200) return state.SkipWithError("a message was refused");
         }
         const auto posted = std::chrono::steady_clock::now();
         std::uint64_t received = 0;
         while (received < kMessages) {
-            auto res = device.Get("/api/v1/players/" + phone + "/notifications?wait=10&after=" +
-                                      std::to_string(cursor),
+            auto res = device.Get("/api/v1/players/" + phone +
+                                      "/notifications?wait=10&after=" + std::to_string(cursor),
                                   {{"Authorization", "Bearer " + token}});
             if (!res || res->status != 200) return state.SkipWithError("the device's poll failed");
             const auto reply = nlohmann::json::parse(res->body);

@@ -198,9 +198,9 @@ TEST_F(PushTest, ASendRepeatedWithItsIdempotencyKeyAnswersAsBeforeAndQueuesNothi
     EXPECT_NE(send({d.id}, "once", keyed("msg-1")).json.value("id", ""), first.json.value("id", ""));
     EXPECT_EQ(bodies(poll(d, 3)), Strings{"once"});
 
-    for (const nlohmann::json& bad : {nlohmann::json{{"idempotency_key", ""}},
-                                      nlohmann::json{{"idempotency_key", 7}},
-                                      nlohmann::json{{"idempotency_key", std::string(129, 'k')}}})
+    for (const nlohmann::json& bad :
+         {nlohmann::json{{"idempotency_key", ""}}, nlohmann::json{{"idempotency_key", 7}},
+          nlohmann::json{{"idempotency_key", std::string(129, 'k')}}})
         EXPECT_EQ(send({d.id}, "x", bad).status, 400) << bad.dump();
 }
 

@@ -40,8 +40,9 @@ protected:
         push.reset();
     }
     void report(const std::string& gid, const std::string& name, const std::string& pushId) {
-        ASSERT_TRUE(signedPost("postospid_T2.php", {{"username", name}, {"GID", gid}, {"OSPID", pushId}}, {"GID"})
-                        .has("POSTOSPID"));
+        ASSERT_TRUE(
+            signedPost("postospid_T2.php", {{"username", name}, {"GID", gid}, {"OSPID", pushId}}, {"GID"})
+                .has("POSTOSPID"));
     }
     // `from` challenges `to`, as the challenge game words it.
     void challenge(const std::string& to, const std::string& from, const std::string& text,

@@ -114,9 +114,9 @@ TEST(WebServerProgram, DeliversPlayerMessagesThroughThePushServiceItIsGiven) {
     // Two players (id and session token from the registration), the receiver's phone.
     std::vector<std::pair<std::string, std::string>> players;
     for (const char* name : {"ann", "ben"}) {
-        const Fields reg = {{"username", name},     {"password", "secret1"},  {"email", "x@example.com"},
-                            {"country", "Japan"},   {"gender", "Female"},     {"birthday", "05/03/100"},
-                            {"imagepicked", "0"},   {"hash", appHash({"Japan"})}};
+        const Fields reg = {{"username", name},   {"password", "secret1"},     {"email", "x@example.com"},
+                            {"country", "Japan"}, {"gender", "Female"},        {"birthday", "05/03/100"},
+                            {"imagepicked", "0"}, {"hash", appHash({"Japan"})}};
         const Answer a = postRaw(root, std::string(kProd) + "createrecord_T3.php", encodeForm(reg));
         ASSERT_EQ(a.records.size(), 1u) << a.body;
         players.emplace_back(a.at(0, 1), a.at(0, 3));
@@ -124,12 +124,15 @@ TEST(WebServerProgram, DeliversPlayerMessagesThroughThePushServiceItIsGiven) {
     PushDevice phone(pushService.port());
     const auto& [ann, annSession] = players[0];
     const auto& [ben, benSession] = players[1];
-    const Fields ospid = {{"username", "ann"}, {"GID", ann}, {"OSPID", phone.id},
-                          {"hash", appHash({ann})}, {"session", annSession}};
+    const Fields ospid = {{"username", "ann"},
+                          {"GID", ann},
+                          {"OSPID", phone.id},
+                          {"hash", appHash({ann})},
+                          {"session", annSession}};
     ASSERT_EQ(postRaw(root, std::string(kProd) + "postospid_T2.php", encodeForm(ospid)).status, 200);
-    const Fields msg = {{"msg", "ben is challenging you (ann)."}, {"TargetGID", ann}, {"GIDSender", ben},
-                        {"ForSenderMsg", "You are challenging (ann)."}, {"hash", appHash({ann})},
-                        {"session", benSession}};
+    const Fields msg = {
+        {"msg", "ben is challenging you (ann)."},       {"TargetGID", ann},       {"GIDSender", ben},
+        {"ForSenderMsg", "You are challenging (ann)."}, {"hash", appHash({ann})}, {"session", benSession}};
     ASSERT_EQ(postRaw(root, std::string(kProd) + "pushmsg2other_T3.php", encodeForm(msg)).status, 200);
     EXPECT_EQ(phone.receive(1), Strings{"ben is challenging you (ann)."});
     kill(c.pid, SIGTERM);

@@ -37,9 +37,9 @@ std::optional<std::string> readMessage(int fd, std::string& buffer) {
             buffer.erase(0, need);
             return message;
         }
-        const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                              deadline - std::chrono::steady_clock::now())
-                                              .count());
+        const int left = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count());
         pollfd p{fd, POLLIN, 0};
         if (left <= 0 || ::poll(&p, 1, std::min(left, 100)) < 0) return std::nullopt;
         if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;

@@ -36,8 +36,8 @@ public:
         Strings out;
         const auto until = std::chrono::steady_clock::now() + within;
         do {
-            const auto left = std::chrono::duration_cast<std::chrono::seconds>(
-                until - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::seconds>(until - std::chrono::steady_clock::now());
             const long wait = within.count() == 0 ? 0 : std::max<long>(1, left.count());
             client_.set_read_timeout(std::chrono::seconds(wait + 2));
             auto r = client_.Get("/api/v1/players/" + id + "/notifications?after=" + std::to_string(cursor_) +
