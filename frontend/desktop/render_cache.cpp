@@ -251,6 +251,24 @@ CachedTexture TextCache::run(const std::string& text, int pixelSize, int wrapWid
             int lineW = 0;
             const bool oneLine = word && wrapWidth > 0 &&
                                  TTF_SizeUTF8(f, text.c_str(), &lineW, nullptr) == 0 && lineW <= wrapWidth;
+            // A new line of ASCII glyphs (the clock's every frame) is put
+            // together from glyphs rendered once, where that is known to
+            // give SDL_ttf's pixels.
+            InkedLine line;
+            if (oneLine && composer_.compose(f, pixelSize * 2 + (bold ? 1 : 0), text, lineW, line)) {
+                const int shift = align == engine::TextAlign::Left     ? 0
+                                  : align == engine::TextAlign::Center ? wrapWidth / 2 - line.width / 2
+                                                                       : wrapWidth - line.width;
+                r.width = align == engine::TextAlign::Left ? line.width : wrapWidth;
+                r.height = line.height;
+                r.inkX = line.inkX + shift;
+                r.inkY = line.inkY;
+                r.inkW = line.inkW;
+                r.inkH = line.inkH;
+                r.ink = std::move(line.ink);
+                it = runs_.emplace(std::move(key), std::move(r)).first;
+                return made(it->second);
+            }
             const SDL_Color white{255, 255, 255, 255};
             SurfacePtr s(oneLine ? TTF_RenderUTF8_Blended(f, text.c_str(), white)
                                  : TTF_RenderUTF8_Blended_Wrapped(
@@ -281,8 +299,11 @@ CachedTexture TextCache::run(const std::string& text, int pixelSize, int wrapWid
         }
         it = runs_.emplace(std::move(key), std::move(r)).first;
     }
-    it->second.lastUsed = tick_;
-    Run& r = it->second;
+    return made(it->second);
+}
+
+CachedTexture TextCache::made(Run& r) {
+    r.lastUsed = tick_;
     return {r.texture.get(),
             r.width,
             r.height,
@@ -369,8 +390,10 @@ bool TextCache::ownBlendMatchesSdl() {
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             // White glyphs as the runs hold them, and some coloured ones.
-            const Uint32 rgb =
-                x % 4 == 0 ? 0xffffffu : (static_cast<Uint32>(x * 7 % 256) << 16) | (y << 8) | x;
+            // (The last row opens with opaque white only, as inside a glyph.)
+            const Uint32 rgb = x % 4 == 0 || (y == n - 1 && x < n / 2)
+                                   ? 0xffffffu
+                                   : (static_cast<Uint32>(x * 7 % 256) << 16) | (y << 8) | x;
             src[y * n + x] = (static_cast<Uint32>(y) << 24) | rgb;
             base[y * n + x] = (static_cast<Uint32>(255 - (x * 3 % 256)) << 24) |
                               (static_cast<Uint32>(x) << 16) | (static_cast<Uint32>(255 - x) << 8) |
@@ -433,7 +456,11 @@ inline __m128i blendTwo(__m128i s, __m128i d, __m128i mod, __m128i alphaLanes) {
 // Per channel, as SDL's generic blit does it: the source times the tint,
 // times its (tinted) alpha unless opaque, plus the target times what the
 // alpha leaves. Written without branches: times 255 / 255 changes nothing,
-// so the opaque and the fully transparent cases come out the same.
+// so the opaque and the fully transparent cases come out the same. Two
+// cases are known without the arithmetic: a transparent source pixel
+// leaves the target as it is (255 * d / 255 is d), and an opaque white one
+// with an opaque tint gives the tint (c * 255 / 255 is c), which is most of
+// a glyph run.
 void blendTinted(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h, SDL_Color tint) {
     const Uint32 mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
 #ifdef __SSE2__
@@ -442,12 +469,20 @@ void blendTinted(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int
                                        static_cast<short>(mr), static_cast<short>(ma));
     const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     const __m128i zero = _mm_setzero_si128();
+    const __m128i white = _mm_set1_epi32(-1);
+    const bool solidTint = ma == 255;
+    const __m128i solid = _mm_set1_epi32(static_cast<int>(0xff000000u | (mr << 16) | (mg << 8) | mb));
 #endif
     for (int y = 0; y < h; ++y, src += srcPitch, dst += dstPitch) {
         int x = 0;
 #ifdef __SSE2__
         for (; x + 4 <= w; x += 4) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xffff) continue;
+            if (solidTint && _mm_movemask_epi8(_mm_cmpeq_epi32(s, white)) == 0xffff) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), solid);
+                continue;
+            }
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
             const __m128i lo =
                 blendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod, alphaLanes);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/resources.h"
+#include "frontend/desktop/glyph_composer.h"
 #include "frontend/desktop/sdl_handles.h"
 
 namespace desktop {
@@ -105,6 +106,8 @@ public:
     // Whether draw() blends tinted runs itself (tests compare both ways).
     bool blendsItself();
     void setBlendsItself(bool on) { ownBlend_ = on ? 1 : 0; }
+    // Lines put together from single glyphs so far (the rest SDL_ttf renders whole).
+    size_t composedLines() const { return composer_.composed(); }
     // Width in pixels of one line of text.
     int width(const std::string& text, int pixelSize, bool bold);
     // Drops the runs that were not drawn in the last `frames` calls.
@@ -130,6 +133,8 @@ private:
     };
     std::unordered_map<std::string, Run> runs_;
     uint64_t tick_ = 0;
+    GlyphComposer composer_;
+    CachedTexture made(Run& r);
 };
 
 } // namespace desktop
