@@ -100,7 +100,10 @@ TEST_F(TextBlendTest, TintedRunsBlendedHereMatchSdlPixelForPixel) {
 }
 
 // A run as SDL_ttf renders it wrapped, against what the cache holds (it
-// renders a word that fits as a single line and places it itself).
+// renders a word that fits as a single line and places it itself, and puts
+// a new line of ASCII glyphs together from single glyphs where checks
+// found that exact: the clock's texts, and at 12 px descenders that make a
+// line taller than the font, which must go to SDL_ttf).
 TEST_F(TextBlendTest, RunsHoldWhatSdlTtfRendersWrapped) {
     TextCache texts(renderer.get());
     if (!texts.hasFont()) GTEST_SKIP() << "no DejaVu font";
@@ -112,7 +115,8 @@ TEST_F(TextBlendTest, RunsHoldWhatSdlTtfRendersWrapped) {
     for (int s = 0; s <= 300; ++s)
         strings.push_back(std::to_string(s));
     strings.insert(strings.end(), {"000", "+2", "-", "Pause", "Settings", "World Ranking: 0", "AVAVAV",
-                                   "Ta.Vo", "\xE2\x9C\x93", "a\nb", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"});
+                                   "Ta.Vo", "\xE2\x9C\x93", "a\nb", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
+                                   "gjpqy0", "0g", "f.", "(x)", "100%", "1:05", "-3", "Wj", "jj", "x"});
     struct Case {
         int px, wrap;
         engine::TextAlign align;
@@ -122,7 +126,7 @@ TEST_F(TextBlendTest, RunsHoldWhatSdlTtfRendersWrapped) {
         {75, 450, engine::TextAlign::Center, false}, {38, 201, engine::TextAlign::Right, false},
         {17, 120, engine::TextAlign::Left, true},    {50, 151, engine::TextAlign::Center, true},
         {24, 0, engine::TextAlign::Center, false},   {31, 201, engine::TextAlign::Center, false},
-        {44, 450, engine::TextAlign::Center, true}};
+        {44, 450, engine::TextAlign::Center, true},  {12, 300, engine::TextAlign::Left, false}};
     int compared = 0;
     std::map<int, desktop::FontPtr> fonts;
     for (size_t i = 0; i < strings.size(); ++i)
@@ -161,6 +165,7 @@ TEST_F(TextBlendTest, RunsHoldWhatSdlTtfRendersWrapped) {
             if (i % 64 == 0) texts.age();
         }
     EXPECT_GT(compared, 6000);
+    EXPECT_GT(texts.composedLines(), 6000u) << "the clock's texts were not put together from glyphs";
 }
 
 } // namespace
