@@ -348,22 +348,13 @@ void TextCache::draw(const CachedTexture& run, const SDL_Rect& dst, SDL_Color ti
             if (!SDL_IntersectRect(&area, &clip, &in)) return;
             area = in;
         }
-        if (area.w > blendedW_ || area.h > blendedH_) {
-            const int w = std::max(area.w, blendedW_), h = std::max(area.h, blendedH_);
-            blended_.reset(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, w, h));
-            blendedW_ = blended_ ? w : 0;
-            blendedH_ = blended_ ? h : 0;
-            if (blended_) SDL_SetTextureBlendMode(blended_.get(), SDL_BLENDMODE_NONE);
-        }
         if (below_.size() < static_cast<size_t>(area.w) * area.h)
             below_.resize(static_cast<size_t>(area.w) * area.h);
-        if (blended_ &&
+        if (blendedRoom(area) &&
             SDL_RenderReadPixels(renderer_, &area, kTextureFormat, below_.data(), area.w * 4) == 0) {
             const Uint32* from = run.ink + (area.y - dst.y) * run.inkW + (area.x - dst.x);
             blendTinted(from, run.inkW, below_.data(), area.w, area.w, area.h, tint);
-            const SDL_Rect part{0, 0, area.w, area.h};
-            SDL_UpdateTexture(blended_.get(), &part, below_.data(), area.w * 4);
-            SDL_RenderCopy(renderer_, blended_.get(), &part, &area);
+            writeBlended(area);
             return;
         }
     }
@@ -372,6 +363,49 @@ void TextCache::draw(const CachedTexture& run, const SDL_Rect& dst, SDL_Color ti
     SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(t, tint.a);
     SDL_RenderCopy(renderer_, t, nullptr, &dst);
+}
+
+bool TextCache::blendedRoom(const SDL_Rect& area) {
+    if (area.w > blendedW_ || area.h > blendedH_) {
+        const int w = std::max(area.w, blendedW_), h = std::max(area.h, blendedH_);
+        blended_.reset(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, w, h));
+        blendedW_ = blended_ ? w : 0;
+        blendedH_ = blended_ ? h : 0;
+        if (blended_) SDL_SetTextureBlendMode(blended_.get(), SDL_BLENDMODE_NONE);
+    }
+    return blended_ != nullptr;
+}
+
+void TextCache::writeBlended(const SDL_Rect& area) {
+    const SDL_Rect part{0, 0, area.w, area.h};
+    SDL_UpdateTexture(blended_.get(), &part, below_.data(), area.w * 4);
+    SDL_RenderCopy(renderer_, blended_.get(), &part, &area);
+}
+
+bool TextCache::drawOverColour(const CachedTexture& run, const SDL_Rect& dst, SDL_Color tint,
+                               const SDL_Rect& area, SDL_Color below) {
+    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
+    if (!tinted || !run.ink || dst.w != run.inkW || dst.h != run.inkH || area.w <= 0 || area.h <= 0)
+        return false;
+    // All of the area inside the run, and inside the target.
+    SDL_Rect in, bounds{0, 0, 0, 0};
+    if (SDL_Texture* target = SDL_GetRenderTarget(renderer_))
+        SDL_QueryTexture(target, nullptr, nullptr, &bounds.w, &bounds.h);
+    else
+        SDL_GetRendererOutputSize(renderer_, &bounds.w, &bounds.h);
+    if (!SDL_IntersectRect(&dst, &area, &in) || !SDL_RectEquals(&in, &area) ||
+        !SDL_IntersectRect(&bounds, &area, &in) || !SDL_RectEquals(&in, &area) || !blendsItself() ||
+        !blendedRoom(area))
+        return false;
+    const size_t n = static_cast<size_t>(area.w) * area.h;
+    if (below_.size() < n) below_.resize(n);
+    // As SDL's fill writes an opaque colour.
+    std::fill_n(below_.begin(), n,
+                0xff000000u | (Uint32{below.r} << 16) | (Uint32{below.g} << 8) | Uint32{below.b});
+    blendTinted(run.ink + (area.y - dst.y) * run.inkW + (area.x - dst.x), run.inkW, below_.data(), area.w,
+                area.w, area.h, tint);
+    writeBlended(area);
+    return true;
 }
 
 bool TextCache::blendsItself() {

@@ -101,6 +101,12 @@ public:
     // the target, when a check on first use found it gives SDL's pixels
     // exactly (else, and on other renderers, SDL draws it).
     void draw(const CachedTexture& run, const SDL_Rect& dst, SDL_Color tint);
+    // The same where the target holds `below` (opaque) everywhere in `area`
+    // and the run's pixels (blended here) cover all of `area`: then the
+    // blend needs no read-back. False, having drawn nothing, where that is
+    // not so or SDL would draw the run.
+    bool drawOverColour(const CachedTexture& run, const SDL_Rect& dst, SDL_Color tint, const SDL_Rect& area,
+                        SDL_Color below);
     // The run's texture (made now if it has none yet).
     SDL_Texture* texture(const CachedTexture& run);
     // Whether draw() blends tinted runs itself (tests compare both ways).
@@ -117,6 +123,10 @@ public:
 private:
     TTF_Font* font(int pixelSize, bool bold);
     bool ownBlendMatchesSdl();
+    // The streaming texture that takes blended pixels, at least area.w x area.h.
+    bool blendedRoom(const SDL_Rect& area);
+    // Puts the blended pixels in `below_` (area.w x area.h) onto the target at `area`.
+    void writeBlended(const SDL_Rect& area);
     SDL_Renderer* renderer_;
     int ownBlend_ = -1;         // -1: not checked yet
     std::vector<Uint32> below_; // the target's pixels under a run being drawn
