@@ -387,23 +387,24 @@ bool TextCache::drawOverColour(const CachedTexture& run, const SDL_Rect& dst, SD
     const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
     if (!tinted || !run.ink || dst.w != run.inkW || dst.h != run.inkH || area.w <= 0 || area.h <= 0)
         return false;
-    // All of the area inside the run, and inside the target.
+    // The area all inside the target: every pixel of it is written.
     SDL_Rect in, bounds{0, 0, 0, 0};
     if (SDL_Texture* target = SDL_GetRenderTarget(renderer_))
         SDL_QueryTexture(target, nullptr, nullptr, &bounds.w, &bounds.h);
     else
         SDL_GetRendererOutputSize(renderer_, &bounds.w, &bounds.h);
-    if (!SDL_IntersectRect(&dst, &area, &in) || !SDL_RectEquals(&in, &area) ||
-        !SDL_IntersectRect(&bounds, &area, &in) || !SDL_RectEquals(&in, &area) || !blendsItself() ||
+    if (!SDL_IntersectRect(&bounds, &area, &in) || !SDL_RectEquals(&in, &area) || !blendsItself() ||
         !blendedRoom(area))
         return false;
     const size_t n = static_cast<size_t>(area.w) * area.h;
     if (below_.size() < n) below_.resize(n);
-    // As SDL's fill writes an opaque colour.
+    // The colour as SDL's fill writes it (opaque), and the run blended over it.
     std::fill_n(below_.begin(), n,
                 0xff000000u | (Uint32{below.r} << 16) | (Uint32{below.g} << 8) | Uint32{below.b});
-    blendTinted(run.ink + (area.y - dst.y) * run.inkW + (area.x - dst.x), run.inkW, below_.data(), area.w,
-                area.w, area.h, tint);
+    if (SDL_IntersectRect(&dst, &area, &in))
+        blendTinted(run.ink + (in.y - dst.y) * run.inkW + (in.x - dst.x), run.inkW,
+                    below_.data() + static_cast<size_t>(in.y - area.y) * area.w + (in.x - area.x), area.w, in.w,
+                    in.h, tint);
     writeBlended(area);
     return true;
 }

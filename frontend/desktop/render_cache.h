@@ -101,10 +101,10 @@ public:
     // the target, when a check on first use found it gives SDL's pixels
     // exactly (else, and on other renderers, SDL draws it).
     void draw(const CachedTexture& run, const SDL_Rect& dst, SDL_Color tint);
-    // The same where the target holds `below` (opaque) everywhere in `area`
-    // and the run's pixels (blended here) cover all of `area`: then the
-    // blend needs no read-back. False, having drawn nothing, where that is
-    // not so or SDL would draw the run.
+    // The same where the target is to hold `below` (opaque) everywhere in
+    // `area` (within the clip) before the run: the area is written whole,
+    // the colour with the run blended over it, with no fill and no
+    // read-back. False, having drawn nothing, where SDL would draw the run.
     bool drawOverColour(const CachedTexture& run, const SDL_Rect& dst, SDL_Color tint, const SDL_Rect& area,
                         SDL_Color below);
     // The run's texture (made now if it has none yet).

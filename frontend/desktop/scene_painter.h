@@ -75,9 +75,9 @@ private:
     void pushClip(const PixelRect& r);
     void popClip();
     // The area being painted still holds what was there: it gets its
-    // background before anything is drawn on it. A tinted text that covers
-    // it all is blended over the background colour itself instead, with no
-    // fill and no read-back.
+    // background before anything is drawn on it. A tinted text drawn first
+    // is blended over the background colour itself instead, written with it
+    // as one piece: no fill and no read-back.
     void clearArea();
 
     bool areaUncleared_ = false;
