@@ -267,7 +267,10 @@ void ScenePainter::clearArea() {
     areaUncleared_ = false;
     SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r_, background_.r, background_.g, background_.b, 255);
+    // All of the area, also when the first thing drawn on it is inside a narrower clip.
+    SDL_RenderSetClipRect(r_, &clips_.front());
     SDL_RenderFillRect(r_, &clips_.front());
+    SDL_RenderSetClipRect(r_, &clips_.back());
 }
 
 void ScenePainter::fill(const PixelRect& r, const Color& c) {
