@@ -63,21 +63,22 @@ struct BenchApp {
 };
 
 // Steps frames in the benchmark loop and reports the heap allocations per
-// frame and the share of frames that allocated at all.
+// frame and the share of frames that allocated at all (the frame's own, on
+// this thread: the in-process servers' threads are left out).
 // `beforeFrame` runs first in each step (untimed work pauses the timing).
 void measureFrames(benchmark::State& state, BenchApp& b,
                    void (*beforeFrame)(benchmark::State&, BenchApp&) = nullptr) {
-    long before = bench_alloc::allocations();
+    long before = bench_alloc::threadAllocations();
     int64_t frames = 0, framesWithAllocation = 0;
     for (auto _ : state) {
         if (beforeFrame) beforeFrame(state, b);
-        long a = bench_alloc::allocations();
+        long a = bench_alloc::threadAllocations();
         b.step();
-        if (bench_alloc::allocations() != a) ++framesWithAllocation;
+        if (bench_alloc::threadAllocations() != a) ++framesWithAllocation;
         ++frames;
     }
     state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(bench_alloc::allocations() - before) / static_cast<double>(frames));
+        static_cast<double>(bench_alloc::threadAllocations() - before) / static_cast<double>(frames));
     state.counters["frames_allocating_pct"] =
         benchmark::Counter(100.0 * static_cast<double>(framesWithAllocation) / static_cast<double>(frames));
 }
