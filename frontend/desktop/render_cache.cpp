@@ -11,6 +11,12 @@
 
 namespace desktop {
 
+namespace {
+void fillPixels(Uint32* to, size_t n, Uint32 colour);
+void blendOverColour(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h, SDL_Color tint,
+                     const Uint32 whites[256]);
+} // namespace
+
 TextureCache::Entry TextureCache::make(const engine::Sprite& s) {
     Entry e;
     if (s.width <= 0 || s.height <= 0 || s.rgba.size() < static_cast<size_t>(s.width) * s.height * 4)
@@ -399,12 +405,25 @@ bool TextCache::drawOverColour(const CachedTexture& run, const SDL_Rect& dst, SD
     const size_t n = static_cast<size_t>(area.w) * area.h;
     if (below_.size() < n) below_.resize(n);
     // The colour as SDL's fill writes it (opaque), and the run blended over it.
-    std::fill_n(below_.begin(), n,
-                0xff000000u | (Uint32{below.r} << 16) | (Uint32{below.g} << 8) | Uint32{below.b});
+    const Uint32 colour = 0xff000000u | (Uint32{below.r} << 16) | (Uint32{below.g} << 8) | Uint32{below.b};
+    fillPixels(below_.data(), n, colour);
+    // Over one colour a white pixel's blend depends on its alpha alone:
+    // the 256 results, made by the same blend, are looked up.
+    const uint64_t key = (uint64_t{colour} << 32) | (Uint32{tint.r} << 24) | (Uint32{tint.g} << 16) |
+                         (Uint32{tint.b} << 8) | tint.a;
+    if (key != overKey_) {
+        Uint32 whites[256];
+        for (Uint32 a = 0; a < 256; ++a) {
+            whites[a] = (a << 24) | 0xffffffu;
+            over_[a] = colour;
+        }
+        blendTinted(whites, 256, over_, 256, 256, 1, tint);
+        overKey_ = key;
+    }
     if (SDL_IntersectRect(&dst, &area, &in))
-        blendTinted(run.ink + (in.y - dst.y) * run.inkW + (in.x - dst.x), run.inkW,
-                    below_.data() + static_cast<size_t>(in.y - area.y) * area.w + (in.x - area.x), area.w, in.w,
-                    in.h, tint);
+        blendOverColour(run.ink + (in.y - dst.y) * run.inkW + (in.x - dst.x), run.inkW,
+                        below_.data() + static_cast<size_t>(in.y - area.y) * area.w + (in.x - area.x), area.w,
+                        in.w, in.h, tint, over_);
     writeBlended(area);
     return true;
 }
@@ -538,6 +557,48 @@ void blendTinted(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int
         }
     }
 }
+
+namespace {
+
+void fillPixels(Uint32* to, size_t n, Uint32 colour) {
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), c);
+#endif
+    for (; i < n; ++i)
+        to[i] = colour;
+}
+
+// `dst` holds one colour; `whites` is the blend of a white pixel of each
+// alpha over it. Pixels of other colours are blended one by one.
+void blendOverColour(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h, SDL_Color tint,
+                     const Uint32 whites[256]) {
+    auto one = [&](const Uint32* s, Uint32* d) {
+        if ((*s & 0xffffffu) == 0xffffffu)
+            *d = whites[*s >> 24];
+        else
+            blendTinted(s, 1, d, 1, 1, 1, tint);
+    };
+    for (int y = 0; y < h; ++y, src += srcPitch, dst += dstPitch) {
+        int x = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 4 <= w; x += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            // Transparent: the colour stays.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xffff) continue;
+            for (int i = x; i < x + 4; ++i)
+                one(src + i, dst + i);
+        }
+#endif
+        for (; x < w; ++x)
+            one(src + x, dst + x);
+    }
+}
+
+} // namespace
 
 int TextCache::width(const std::string& text, int pixelSize, bool bold) {
     TTF_Font* f = font(pixelSize, bold);
