@@ -12,14 +12,18 @@
 #include "app/hoop_app.h"
 #include "app/vn_core.h"
 #include "device/vn_ble_core.h"
+#include "server/server_client.h"
 
 #include "bench/alloc_counter.h"
 #include "platform/result.h"
 
 namespace {
 
+// A fresh data folder for each app, so that no run starts from another's save file.
 std::filesystem::path benchDataDir() {
-    auto d = std::filesystem::temp_directory_path() / ("hoop-bench-" + std::to_string(getpid()));
+    static int made = 0;
+    auto d = std::filesystem::temp_directory_path() /
+             ("hoop-bench-" + std::to_string(getpid())) / std::to_string(made++);
     std::filesystem::create_directories(d);
     return d;
 }
@@ -59,19 +63,22 @@ struct BenchApp {
 };
 
 // Steps frames in the benchmark loop and reports the heap allocations per
-// frame and the share of frames that allocated at all.
-void measureFrames(benchmark::State& state, BenchApp& b, void (*beforeFrame)(BenchApp&) = nullptr) {
-    long before = bench_alloc::allocations();
+// frame and the share of frames that allocated at all (the frame's own, on
+// this thread: the in-process servers' threads are left out).
+// `beforeFrame` runs first in each step (untimed work pauses the timing).
+void measureFrames(benchmark::State& state, BenchApp& b,
+                   void (*beforeFrame)(benchmark::State&, BenchApp&) = nullptr) {
+    long before = bench_alloc::threadAllocations();
     int64_t frames = 0, framesWithAllocation = 0;
     for (auto _ : state) {
-        if (beforeFrame) beforeFrame(b);
-        long a = bench_alloc::allocations();
+        if (beforeFrame) beforeFrame(state, b);
+        long a = bench_alloc::threadAllocations();
         b.step();
-        if (bench_alloc::allocations() != a) ++framesWithAllocation;
+        if (bench_alloc::threadAllocations() != a) ++framesWithAllocation;
         ++frames;
     }
     state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(bench_alloc::allocations() - before) / static_cast<double>(frames));
+        static_cast<double>(bench_alloc::threadAllocations() - before) / static_cast<double>(frames));
     state.counters["frames_allocating_pct"] =
         benchmark::Counter(100.0 * static_cast<double>(framesWithAllocation) / static_cast<double>(frames));
 }
@@ -116,25 +123,63 @@ void BM_HomePageFrameHoopConnected(benchmark::State& state) {
 }
 BENCHMARK(BM_HomePageFrameHoopConnected);
 
-// A logged-on player on the main menu with the hoop connected: every
-// component runs, the keep-alive goes to the hoop once a second and the
-// heartbeat timer runs (against a server that refuses connections, with the
-// reply watch held as answered so that the network-lost panel never opens).
+// A player on the main menu with the hoop connected (Arg 1: logged on, Arg
+// 0: not): every component runs and the keep-alive goes to the hoop once a
+// second. Logged on, the player registered with the web server the app runs
+// in-process, which answers the heartbeat every five seconds and the
+// offline-win fetch beside it. The frames run far faster than 30 a second,
+// so after a frame that left a request under way the benchmark waits
+// (untimed) for its reply, as the time to the next frame would.
 void BM_MainMenuFrameHoopConnected(benchmark::State& state) {
-    auto opt = options();
-    opt.config.serverBaseProd = "http://127.0.0.1:9/";
-    opt.config.serverBaseDev = "http://127.0.0.1:9/";
-    BenchApp b(opt);
+    BenchApp b(options());
     if (const auto started = b.startWithHoop(); !started) {
         state.SkipWithError(started.error().c_str());
         return;
     }
-    if (state.range(0)) b.app.core().g_str_GID = "12345";
-    b.app.core().g_str_Menu_Cur = "3";
-    for (int i = 0; i < 60; ++i)
+    auto& core = b.app.core();
+    auto& eng = b.app.engine();
+    if (state.range(0)) {
+        core.g_str_Username = "bench_player";
+        core.g_str_Password = "secret1";
+        core.g_str_Email = "bench@example.com";
+        core.g_str_Country = "Japan";
+        core.g_str_Gender = "Female";
+        core.g_str_Birthday = "01/01/90";
+        auto id = eng.StartCoroutine(core.server().Post_Register());
+        for (int i = 0; i < 2000 && eng.routines().running(id); ++i) {
+            eng.waitForIo(0.05);
+            b.step();
+        }
+        if (core.g_str_GID.empty()) {
+            state.SkipWithError("the in-process web server did not register the player");
+            return;
+        }
+    }
+    core.g_str_Menu_Cur = "3";
+    auto settle = [](BenchApp& a) {
+        for (int i = 0; i < 200 && a.app.engine().ioInFlight(); ++i)
+            a.app.engine().waitForIo(0.05);
+    };
+    for (int i = 0; i < 300; ++i) {
+        settle(b);
         b.step();
-    // As a heartbeat reply would: the server stays reachable.
-    measureFrames(state, b, [](BenchApp& a) { a.app.core().g_f_Time2ReceiveUpdate = 0; });
+    }
+    if (!core.gobj_panel_main->shown() || core.gobj_panel_network_broken->shown()) {
+        state.SkipWithError("not on the main menu with the server reached");
+        return;
+    }
+    measureFrames(state, b, [](benchmark::State& st, BenchApp& a) {
+        // Not logged on, nothing answers the reply watch: held as answered,
+        // so that the network-lost panel never opens.
+        if (a.app.core().g_str_GID.empty()) a.app.core().g_f_Time2ReceiveUpdate = 0;
+        if (!a.app.engine().ioInFlight()) return;
+        st.PauseTiming();
+        for (int i = 0; i < 200 && a.app.engine().ioInFlight(); ++i)
+            a.app.engine().waitForIo(0.05);
+        st.ResumeTiming();
+    });
+    // Unanswered heartbeats would have opened the network-lost panel.
+    if (core.gobj_panel_network_broken->shown()) state.SkipWithError("the heartbeat was not answered");
 }
 BENCHMARK(BM_MainMenuFrameHoopConnected)->Arg(1)->Arg(0);
 

@@ -93,22 +93,23 @@ void BM_PlayFrame(benchmark::State& state, Game game) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The frame's own allocations, on this thread (the in-process servers' threads left out).
 void BM_PlayFrameAllocations(benchmark::State& state, Game game) {
     PlayApp a(game);
     if (!a.ok) {
         state.SkipWithError("play did not start");
         return;
     }
-    long before = bench_alloc::allocations();
+    long before = bench_alloc::threadAllocations();
     int64_t frames = 0, framesWithAllocation = 0;
     for (auto _ : state) {
-        long n = bench_alloc::allocations();
+        long n = bench_alloc::threadAllocations();
         a.frame();
-        if (bench_alloc::allocations() != n) ++framesWithAllocation;
+        if (bench_alloc::threadAllocations() != n) ++framesWithAllocation;
         ++frames;
     }
     state.counters["allocs_per_frame"] = benchmark::Counter(
-        static_cast<double>(bench_alloc::allocations() - before) / static_cast<double>(frames));
+        static_cast<double>(bench_alloc::threadAllocations() - before) / static_cast<double>(frames));
     state.counters["frames_allocating_pct"] =
         benchmark::Counter(100.0 * static_cast<double>(framesWithAllocation) / static_cast<double>(frames));
 }

@@ -349,15 +349,9 @@ struct DesktopWindow::Impl {
             SDL_Color base = toSdl(kPhoneBack);
             SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_NONE);
             SDL_SetRenderDrawColor(renderer.get(), base.r, base.g, base.b, 255);
-            if (what == Repaint::Whole) {
-                SDL_RenderClear(renderer.get());
-            } else {
-                for (const PixelRect& a : areas) {
-                    SDL_Rect q{a.x, a.y, a.w, a.h};
-                    SDL_RenderFillRect(renderer.get(), &q);
-                }
-            }
-            painter->paint(view, input, caretOn, what == Repaint::Area ? &areas : nullptr);
+            // (The painter clears each area itself, when it first draws there.)
+            if (what == Repaint::Whole) SDL_RenderClear(renderer.get());
+            painter->paint(view, input, caretOn, what == Repaint::Area ? &areas : nullptr, base);
             if (what == Repaint::Area && painter->spilledFurther()) {
                 // A changed label reaches past the areas just painted: paint it all.
                 what = Repaint::Whole;

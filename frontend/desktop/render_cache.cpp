@@ -11,6 +11,12 @@
 
 namespace desktop {
 
+namespace {
+void fillPixels(Uint32* to, size_t n, Uint32 colour);
+void blendOverColour(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h, SDL_Color tint,
+                     const Uint32 whites[256]);
+} // namespace
+
 TextureCache::Entry TextureCache::make(const engine::Sprite& s) {
     Entry e;
     if (s.width <= 0 || s.height <= 0 || s.rgba.size() < static_cast<size_t>(s.width) * s.height * 4)
@@ -251,6 +257,24 @@ CachedTexture TextCache::run(const std::string& text, int pixelSize, int wrapWid
             int lineW = 0;
             const bool oneLine = word && wrapWidth > 0 &&
                                  TTF_SizeUTF8(f, text.c_str(), &lineW, nullptr) == 0 && lineW <= wrapWidth;
+            // A new line of ASCII glyphs (the clock's every frame) is put
+            // together from glyphs rendered once, where that is known to
+            // give SDL_ttf's pixels.
+            InkedLine line;
+            if (oneLine && composer_.compose(f, pixelSize * 2 + (bold ? 1 : 0), text, lineW, line)) {
+                const int shift = align == engine::TextAlign::Left     ? 0
+                                  : align == engine::TextAlign::Center ? wrapWidth / 2 - line.width / 2
+                                                                       : wrapWidth - line.width;
+                r.width = align == engine::TextAlign::Left ? line.width : wrapWidth;
+                r.height = line.height;
+                r.inkX = line.inkX + shift;
+                r.inkY = line.inkY;
+                r.inkW = line.inkW;
+                r.inkH = line.inkH;
+                r.ink = std::move(line.ink);
+                it = runs_.emplace(std::move(key), std::move(r)).first;
+                return made(it->second);
+            }
             const SDL_Color white{255, 255, 255, 255};
             SurfacePtr s(oneLine ? TTF_RenderUTF8_Blended(f, text.c_str(), white)
                                  : TTF_RenderUTF8_Blended_Wrapped(
@@ -281,8 +305,11 @@ CachedTexture TextCache::run(const std::string& text, int pixelSize, int wrapWid
         }
         it = runs_.emplace(std::move(key), std::move(r)).first;
     }
-    it->second.lastUsed = tick_;
-    Run& r = it->second;
+    return made(it->second);
+}
+
+CachedTexture TextCache::made(Run& r) {
+    r.lastUsed = tick_;
     return {r.texture.get(),
             r.width,
             r.height,
@@ -327,22 +354,13 @@ void TextCache::draw(const CachedTexture& run, const SDL_Rect& dst, SDL_Color ti
             if (!SDL_IntersectRect(&area, &clip, &in)) return;
             area = in;
         }
-        if (area.w > blendedW_ || area.h > blendedH_) {
-            const int w = std::max(area.w, blendedW_), h = std::max(area.h, blendedH_);
-            blended_.reset(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, w, h));
-            blendedW_ = blended_ ? w : 0;
-            blendedH_ = blended_ ? h : 0;
-            if (blended_) SDL_SetTextureBlendMode(blended_.get(), SDL_BLENDMODE_NONE);
-        }
         if (below_.size() < static_cast<size_t>(area.w) * area.h)
             below_.resize(static_cast<size_t>(area.w) * area.h);
-        if (blended_ &&
+        if (blendedRoom(area) &&
             SDL_RenderReadPixels(renderer_, &area, kTextureFormat, below_.data(), area.w * 4) == 0) {
             const Uint32* from = run.ink + (area.y - dst.y) * run.inkW + (area.x - dst.x);
             blendTinted(from, run.inkW, below_.data(), area.w, area.w, area.h, tint);
-            const SDL_Rect part{0, 0, area.w, area.h};
-            SDL_UpdateTexture(blended_.get(), &part, below_.data(), area.w * 4);
-            SDL_RenderCopy(renderer_, blended_.get(), &part, &area);
+            writeBlended(area);
             return;
         }
     }
@@ -351,6 +369,63 @@ void TextCache::draw(const CachedTexture& run, const SDL_Rect& dst, SDL_Color ti
     SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(t, tint.a);
     SDL_RenderCopy(renderer_, t, nullptr, &dst);
+}
+
+bool TextCache::blendedRoom(const SDL_Rect& area) {
+    if (area.w > blendedW_ || area.h > blendedH_) {
+        const int w = std::max(area.w, blendedW_), h = std::max(area.h, blendedH_);
+        blended_.reset(SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING, w, h));
+        blendedW_ = blended_ ? w : 0;
+        blendedH_ = blended_ ? h : 0;
+        if (blended_) SDL_SetTextureBlendMode(blended_.get(), SDL_BLENDMODE_NONE);
+    }
+    return blended_ != nullptr;
+}
+
+void TextCache::writeBlended(const SDL_Rect& area) {
+    const SDL_Rect part{0, 0, area.w, area.h};
+    SDL_UpdateTexture(blended_.get(), &part, below_.data(), area.w * 4);
+    SDL_RenderCopy(renderer_, blended_.get(), &part, &area);
+}
+
+bool TextCache::drawOverColour(const CachedTexture& run, const SDL_Rect& dst, SDL_Color tint,
+                               const SDL_Rect& area, SDL_Color below) {
+    const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255;
+    if (!tinted || !run.ink || dst.w != run.inkW || dst.h != run.inkH || area.w <= 0 || area.h <= 0)
+        return false;
+    // The area all inside the target: every pixel of it is written.
+    SDL_Rect in, bounds{0, 0, 0, 0};
+    if (SDL_Texture* target = SDL_GetRenderTarget(renderer_))
+        SDL_QueryTexture(target, nullptr, nullptr, &bounds.w, &bounds.h);
+    else
+        SDL_GetRendererOutputSize(renderer_, &bounds.w, &bounds.h);
+    if (!SDL_IntersectRect(&bounds, &area, &in) || !SDL_RectEquals(&in, &area) || !blendsItself() ||
+        !blendedRoom(area))
+        return false;
+    const size_t n = static_cast<size_t>(area.w) * area.h;
+    if (below_.size() < n) below_.resize(n);
+    // The colour as SDL's fill writes it (opaque), and the run blended over it.
+    const Uint32 colour = 0xff000000u | (Uint32{below.r} << 16) | (Uint32{below.g} << 8) | Uint32{below.b};
+    fillPixels(below_.data(), n, colour);
+    // Over one colour a white pixel's blend depends on its alpha alone:
+    // the 256 results, made by the same blend, are looked up.
+    const uint64_t key = (uint64_t{colour} << 32) | (Uint32{tint.r} << 24) | (Uint32{tint.g} << 16) |
+                         (Uint32{tint.b} << 8) | tint.a;
+    if (key != overKey_) {
+        Uint32 whites[256];
+        for (Uint32 a = 0; a < 256; ++a) {
+            whites[a] = (a << 24) | 0xffffffu;
+            over_[a] = colour;
+        }
+        blendTinted(whites, 256, over_, 256, 256, 1, tint);
+        overKey_ = key;
+    }
+    if (SDL_IntersectRect(&dst, &area, &in))
+        blendOverColour(run.ink + (in.y - dst.y) * run.inkW + (in.x - dst.x), run.inkW,
+                        below_.data() + static_cast<size_t>(in.y - area.y) * area.w + (in.x - area.x), area.w,
+                        in.w, in.h, tint, over_);
+    writeBlended(area);
+    return true;
 }
 
 bool TextCache::blendsItself() {
@@ -369,8 +444,10 @@ bool TextCache::ownBlendMatchesSdl() {
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
             // White glyphs as the runs hold them, and some coloured ones.
-            const Uint32 rgb =
-                x % 4 == 0 ? 0xffffffu : (static_cast<Uint32>(x * 7 % 256) << 16) | (y << 8) | x;
+            // (The last row opens with opaque white only, as inside a glyph.)
+            const Uint32 rgb = x % 4 == 0 || (y == n - 1 && x < n / 2)
+                                   ? 0xffffffu
+                                   : (static_cast<Uint32>(x * 7 % 256) << 16) | (y << 8) | x;
             src[y * n + x] = (static_cast<Uint32>(y) << 24) | rgb;
             base[y * n + x] = (static_cast<Uint32>(255 - (x * 3 % 256)) << 24) |
                               (static_cast<Uint32>(x) << 16) | (static_cast<Uint32>(255 - x) << 8) |
@@ -433,7 +510,11 @@ inline __m128i blendTwo(__m128i s, __m128i d, __m128i mod, __m128i alphaLanes) {
 // Per channel, as SDL's generic blit does it: the source times the tint,
 // times its (tinted) alpha unless opaque, plus the target times what the
 // alpha leaves. Written without branches: times 255 / 255 changes nothing,
-// so the opaque and the fully transparent cases come out the same.
+// so the opaque and the fully transparent cases come out the same. Two
+// cases are known without the arithmetic: a transparent source pixel
+// leaves the target as it is (255 * d / 255 is d), and an opaque white one
+// with an opaque tint gives the tint (c * 255 / 255 is c), which is most of
+// a glyph run.
 void blendTinted(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h, SDL_Color tint) {
     const Uint32 mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
 #ifdef __SSE2__
@@ -442,12 +523,20 @@ void blendTinted(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int
                                        static_cast<short>(mr), static_cast<short>(ma));
     const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
     const __m128i zero = _mm_setzero_si128();
+    const __m128i white = _mm_set1_epi32(-1);
+    const bool solidTint = ma == 255;
+    const __m128i solid = _mm_set1_epi32(static_cast<int>(0xff000000u | (mr << 16) | (mg << 8) | mb));
 #endif
     for (int y = 0; y < h; ++y, src += srcPitch, dst += dstPitch) {
         int x = 0;
 #ifdef __SSE2__
         for (; x + 4 <= w; x += 4) {
             const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xffff) continue;
+            if (solidTint && _mm_movemask_epi8(_mm_cmpeq_epi32(s, white)) == 0xffff) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), solid);
+                continue;
+            }
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
             const __m128i lo =
                 blendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod, alphaLanes);
@@ -468,6 +557,48 @@ void blendTinted(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int
         }
     }
 }
+
+namespace {
+
+void fillPixels(Uint32* to, size_t n, Uint32 colour) {
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), c);
+#endif
+    for (; i < n; ++i)
+        to[i] = colour;
+}
+
+// `dst` holds one colour; `whites` is the blend of a white pixel of each
+// alpha over it. Pixels of other colours are blended one by one.
+void blendOverColour(const Uint32* src, int srcPitch, Uint32* dst, int dstPitch, int w, int h, SDL_Color tint,
+                     const Uint32 whites[256]) {
+    auto one = [&](const Uint32* s, Uint32* d) {
+        if ((*s & 0xffffffu) == 0xffffffu)
+            *d = whites[*s >> 24];
+        else
+            blendTinted(s, 1, d, 1, 1, 1, tint);
+    };
+    for (int y = 0; y < h; ++y, src += srcPitch, dst += dstPitch) {
+        int x = 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 4 <= w; x += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            // Transparent: the colour stays.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), zero)) == 0xffff) continue;
+            for (int i = x; i < x + 4; ++i)
+                one(src + i, dst + i);
+        }
+#endif
+        for (; x < w; ++x)
+            one(src + x, dst + x);
+    }
+}
+
+} // namespace
 
 int TextCache::width(const std::string& text, int pixelSize, bool bold) {
     TTF_Font* f = font(pixelSize, bold);

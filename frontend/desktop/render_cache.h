@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/resources.h"
+#include "frontend/desktop/glyph_composer.h"
 #include "frontend/desktop/sdl_handles.h"
 
 namespace desktop {
@@ -100,11 +101,19 @@ public:
     // the target, when a check on first use found it gives SDL's pixels
     // exactly (else, and on other renderers, SDL draws it).
     void draw(const CachedTexture& run, const SDL_Rect& dst, SDL_Color tint);
+    // The same where the target is to hold `below` (opaque) everywhere in
+    // `area` (within the clip) before the run: the area is written whole,
+    // the colour with the run blended over it, with no fill and no
+    // read-back. False, having drawn nothing, where SDL would draw the run.
+    bool drawOverColour(const CachedTexture& run, const SDL_Rect& dst, SDL_Color tint, const SDL_Rect& area,
+                        SDL_Color below);
     // The run's texture (made now if it has none yet).
     SDL_Texture* texture(const CachedTexture& run);
     // Whether draw() blends tinted runs itself (tests compare both ways).
     bool blendsItself();
     void setBlendsItself(bool on) { ownBlend_ = on ? 1 : 0; }
+    // Lines put together from single glyphs so far (the rest SDL_ttf renders whole).
+    size_t composedLines() const { return composer_.composed(); }
     // Width in pixels of one line of text.
     int width(const std::string& text, int pixelSize, bool bold);
     // Drops the runs that were not drawn in the last `frames` calls.
@@ -114,9 +123,15 @@ public:
 private:
     TTF_Font* font(int pixelSize, bool bold);
     bool ownBlendMatchesSdl();
+    // The streaming texture that takes blended pixels, at least area.w x area.h.
+    bool blendedRoom(const SDL_Rect& area);
+    // Puts the blended pixels in `below_` (area.w x area.h) onto the target at `area`.
+    void writeBlended(const SDL_Rect& area);
     SDL_Renderer* renderer_;
     int ownBlend_ = -1;         // -1: not checked yet
     std::vector<Uint32> below_; // the target's pixels under a run being drawn
+    Uint32 over_[256] = {};     // a white pixel of each alpha blended over one colour in one tint
+    uint64_t overKey_ = ~uint64_t{0};
     TexturePtr blended_;        // streaming: the blended pixels on their way back
     int blendedW_ = 0, blendedH_ = 0;
     std::string regularPath_, boldPath_;
@@ -130,6 +145,8 @@ private:
     };
     std::unordered_map<std::string, Run> runs_;
     uint64_t tick_ = 0;
+    GlyphComposer composer_;
+    CachedTexture made(Run& r);
 };
 
 } // namespace desktop

@@ -263,8 +263,20 @@ bool ScenePainter::clippedAway(const PixelRect& r) const {
     return r.x >= c.x + c.w || c.x >= r.x + r.w || r.y >= c.y + c.h || c.y >= r.y + r.h;
 }
 
+void ScenePainter::clearArea() {
+    if (!areaUncleared_) return;
+    areaUncleared_ = false;
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r_, background_.r, background_.g, background_.b, 255);
+    // All of the area, also when the first thing drawn on it is inside a narrower clip.
+    SDL_RenderSetClipRect(r_, &clips_.front());
+    SDL_RenderFillRect(r_, &clips_.front());
+    SDL_RenderSetClipRect(r_, &clips_.back());
+}
+
 void ScenePainter::fill(const PixelRect& r, const Color& c) {
     if (c.a <= 0 || r.w <= 0 || r.h <= 0 || clippedAway(r)) return;
+    clearArea();
     SDL_Color s = desktop::toSdl(c);
     // Opaque fills need no blending (much cheaper in the software renderer).
     SDL_SetRenderDrawBlendMode(r_, s.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -282,6 +294,7 @@ void ScenePainter::frame(const PixelRect& r, const Color& c, int width) {
 
 void ScenePainter::picture(const CachedTexture& t, const PixelRect& d, const Color& tint, bool sliced) {
     if (!t.texture || d.w <= 0 || d.h <= 0 || clippedAway(d)) return;
+    clearArea();
     CachedTexture f = textures_.fitted(t, d.w, d.h, sliced);
     SDL_Color s = desktop::toSdl(tint);
     SDL_SetTextureColorMod(f.texture, s.r, s.g, s.b);
@@ -313,7 +326,14 @@ int ScenePainter::text(const std::string& s, const PixelRect& box, int px, TextA
     if (ink.w <= 0 || !run.drawable()) return 0;
     if (clippedAway(ink)) return run.width; // nothing of it in the area being painted
     // The run holds the inked part only: the rest of it is fully transparent.
-    texts_.draw(run, SDL_Rect{ink.x, ink.y, ink.w, ink.h}, desktop::toSdl(c));
+    const SDL_Rect dst{ink.x, ink.y, ink.w, ink.h};
+    if (areaUncleared_ && clips_.size() == 1 &&
+        texts_.drawOverColour(run, dst, desktop::toSdl(c), clips_.front(), background_)) {
+        areaUncleared_ = false;
+        return run.width;
+    }
+    clearArea();
+    texts_.draw(run, dst, desktop::toSdl(c));
     return run.width;
 }
 
@@ -335,16 +355,19 @@ void ScenePainter::noteExtent(const Widget& w, const PixelRect& box) {
 }
 
 void ScenePainter::paint(const ViewLayout& layout, const InputRouter& input, bool caretOn,
-                         const std::vector<PixelRect>* areas) {
+                         const std::vector<PixelRect>* areas, SDL_Color background) {
     layout_ = &layout;
     input_ = &input;
     caretOn_ = caretOn;
     grew_ = false;
+    background_ = background;
     if (areas) {
         for (const PixelRect& area : *areas) {
             clips_.clear();
             pushClip(area);
+            areaUncleared_ = true;
             paintAll();
+            clearArea(); // nothing was drawn on it
         }
     } else {
         extents_.clear();

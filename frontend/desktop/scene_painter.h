@@ -41,9 +41,10 @@ public:
         : r_(renderer), eng_(eng), textures_(textures), texts_(texts) {}
 
     // Paints into the current render target; (0, 0) is the scene's top
-    // left. With `areas`, only those parts are painted (the rest stays as it is).
+    // left. With `areas`, only those parts are painted, each on `background`
+    // (opaque; the rest stays as it is).
     void paint(const ViewLayout& layout, const InputRouter& input, bool caretOn,
-               const std::vector<PixelRect>* areas = nullptr);
+               const std::vector<PixelRect>* areas = nullptr, SDL_Color background = {0, 0, 0, 255});
     // Every item paint() would draw, in drawing order. A toggle whose label
     // spilled out of its rect when last painted counts with all it covered.
     void collect(const ViewLayout& layout, const InputRouter& input, bool caretOn,
@@ -73,6 +74,14 @@ private:
     bool clippedAway(const PixelRect& r) const;
     void pushClip(const PixelRect& r);
     void popClip();
+    // The area being painted still holds what was there: it gets its
+    // background before anything is drawn on it. A tinted text drawn first
+    // is blended over the background colour itself instead, written with it
+    // as one piece: no fill and no read-back.
+    void clearArea();
+
+    bool areaUncleared_ = false;
+    SDL_Color background_{0, 0, 0, 255};
 
     SDL_Renderer* r_;
     engine::Engine& eng_;

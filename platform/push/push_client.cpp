@@ -423,8 +423,10 @@ void PushClient::poll() {
     {
         std::lock_guard lock(worker_->m);
         lines.swap(worker_->logLines);
-        device = worker_->device;
-        if (device && !worker_->idsKnownToMain) newIds = worker_->idsKnownToMain = true;
+        const bool known = worker_->device.has_value();
+        if (known && !worker_->idsKnownToMain) newIds = worker_->idsKnownToMain = true;
+        // Copied only when handed on: most frames have nothing to hand.
+        if (known && (newIds || idsAnswer_)) device = worker_->device;
         if (worker_->batchWaiting) received.swap(worker_->batch);
     }
     for (const auto& l : lines)

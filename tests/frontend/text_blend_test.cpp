@@ -99,8 +99,59 @@ TEST_F(TextBlendTest, TintedRunsBlendedHereMatchSdlPixelForPixel) {
     EXPECT_GT(compared, 12000);
 }
 
+// A run blended over an area of one colour (the area written whole, no
+// read-back) gives what SDL draws over that colour filled in, in the area,
+// and leaves the rest of the target alone; also where the run covers only
+// part of the area, or reaches past it.
+TEST_F(TextBlendTest, RunsBlendedOverOneColourMatchSdlOverThatColourFilledIn) {
+    TextCache texts(renderer.get());
+    if (!texts.hasFont()) GTEST_SKIP() << "no DejaVu font";
+    ASSERT_TRUE(texts.blendsItself());
+    const SDL_Color colours[] = {{16, 36, 60, 255}, {255, 255, 255, 255}, {0, 0, 0, 255}, {200, 40, 90, 255}};
+    const SDL_Color tints[] = {{255, 213, 79, 255}, {28, 33, 41, 255}, {204, 204, 204, 204}};
+    std::vector<Uint32> mine(kW * kH), sdl(kW * kH);
+    int compared = 0;
+    for (const char* text : {"59.97", "60.00", "+2", "Pause", "\xE2\x9C\x93"})
+        for (int px : {75, 31}) {
+            const CachedTexture run = texts.run(text, px, 450, engine::TextAlign::Left, px == 31);
+            ASSERT_TRUE(run.ink) << text;
+            const SDL_Rect dst{40 + run.inkX, 30 + run.inkY, run.inkW, run.inkH};
+            // The run's own rect, one wider on every side, and one that cuts it.
+            const SDL_Rect areas[] = {dst,
+                                      {dst.x - 1, dst.y - 1, dst.w + 2, dst.h + 2},
+                                      {dst.x + dst.w / 3, dst.y - 5, dst.w, dst.h / 2 + 5}};
+            for (const SDL_Color& colour : colours)
+                for (const SDL_Color& tint : tints)
+                    for (const SDL_Rect& area : areas) {
+                        SDL_SetRenderTarget(renderer.get(), target.get());
+                        SDL_UpdateTexture(target.get(), nullptr, background.data(), kW * 4);
+                        SDL_RenderSetClipRect(renderer.get(), &area);
+                        SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_NONE);
+                        SDL_SetRenderDrawColor(renderer.get(), colour.r, colour.g, colour.b, 255);
+                        SDL_RenderFillRect(renderer.get(), &area);
+                        texts.setBlendsItself(false);
+                        texts.draw(run, dst, tint);
+                        SDL_RenderReadPixels(renderer.get(), nullptr, desktop::kTextureFormat, sdl.data(), kW * 4);
+                        SDL_UpdateTexture(target.get(), nullptr, background.data(), kW * 4);
+                        texts.setBlendsItself(true);
+                        ASSERT_TRUE(texts.drawOverColour(run, dst, tint, area, colour));
+                        SDL_RenderReadPixels(renderer.get(), nullptr, desktop::kTextureFormat, mine.data(),
+                                             kW * 4);
+                        SDL_RenderSetClipRect(renderer.get(), nullptr);
+                        ASSERT_EQ(mine, sdl) << text << " at " << px << " px over " << int(colour.r) << ","
+                                             << int(colour.g) << "," << int(colour.b) << ", tint "
+                                             << int(tint.r) << "," << int(tint.g) << "," << int(tint.b);
+                        ++compared;
+                    }
+        }
+    EXPECT_EQ(compared, 5 * 2 * 4 * 3 * 3);
+}
+
 // A run as SDL_ttf renders it wrapped, against what the cache holds (it
-// renders a word that fits as a single line and places it itself).
+// renders a word that fits as a single line and places it itself, and puts
+// a new line of ASCII glyphs together from single glyphs where checks
+// found that exact: the clock's texts, and at 12 px descenders that make a
+// line taller than the font, which must go to SDL_ttf).
 TEST_F(TextBlendTest, RunsHoldWhatSdlTtfRendersWrapped) {
     TextCache texts(renderer.get());
     if (!texts.hasFont()) GTEST_SKIP() << "no DejaVu font";
@@ -112,7 +163,8 @@ TEST_F(TextBlendTest, RunsHoldWhatSdlTtfRendersWrapped) {
     for (int s = 0; s <= 300; ++s)
         strings.push_back(std::to_string(s));
     strings.insert(strings.end(), {"000", "+2", "-", "Pause", "Settings", "World Ranking: 0", "AVAVAV",
-                                   "Ta.Vo", "\xE2\x9C\x93", "a\nb", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"});
+                                   "Ta.Vo", "\xE2\x9C\x93", "a\nb", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
+                                   "gjpqy0", "0g", "f.", "(x)", "100%", "1:05", "-3", "Wj", "jj", "x"});
     struct Case {
         int px, wrap;
         engine::TextAlign align;
@@ -122,7 +174,7 @@ TEST_F(TextBlendTest, RunsHoldWhatSdlTtfRendersWrapped) {
         {75, 450, engine::TextAlign::Center, false}, {38, 201, engine::TextAlign::Right, false},
         {17, 120, engine::TextAlign::Left, true},    {50, 151, engine::TextAlign::Center, true},
         {24, 0, engine::TextAlign::Center, false},   {31, 201, engine::TextAlign::Center, false},
-        {44, 450, engine::TextAlign::Center, true}};
+        {44, 450, engine::TextAlign::Center, true},  {12, 300, engine::TextAlign::Left, false}};
     int compared = 0;
     std::map<int, desktop::FontPtr> fonts;
     for (size_t i = 0; i < strings.size(); ++i)
@@ -161,6 +213,7 @@ TEST_F(TextBlendTest, RunsHoldWhatSdlTtfRendersWrapped) {
             if (i % 64 == 0) texts.age();
         }
     EXPECT_GT(compared, 6000);
+    EXPECT_GT(texts.composedLines(), 6000u) << "the clock's texts were not put together from glyphs";
 }
 
 } // namespace
