@@ -54,6 +54,11 @@ public:
     std::string webServerRoot() const;
     bool otpRunning() const;
     std::string pushBase() const; // empty when the push stand-in is not run here
+    // The social stand-in (when no `socialBase` is configured): its root,
+    // empty when it is not run here. "social signin NAME" / "social cancel"
+    // finish the newest waiting sign-in as the page would; "peer social
+    // off|on" stops and restarts it (sign-ins and tokens kept).
+    std::string socialBase() const;
 
 private:
     EmbeddedPeers();

@@ -1,6 +1,6 @@
 // hoop-webserver: the web server stand-in on its own.
 //   hoop-webserver --key K [--port P] [--db FILE] [--seed FILE] [--host H] [--password-iterations N]
-//                  [--legacy-clients]
+//                  [--legacy-clients] [--social URL]
 //   hoop-webserver publish tip|announcement TEXT --db FILE
 //   hoop-webserver list --db FILE
 //   hoop-webserver remove ID|all --db FILE
@@ -28,6 +28,8 @@ constexpr const char* kUsage =
     "  --legacy-clients serves requests that carry no session token.\n"
     "  --otp-check URL --otp-check-secret S: the one-time-password service whose\n"
     "  server-to-server check the number logon asks (without it no number is taken).\n"
+    "  --social URL: the social platform (hoop-social) the Twitter logon asks whose\n"
+    "  access token pair a request carries (without it no Twitter logon is taken).\n"
     "       hoop-webserver publish tip|announcement TEXT --db FILE\n"
     "       hoop-webserver list --db FILE\n"
     "       hoop-webserver remove ID|all --db FILE\n";
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
         peers::integerOption("--demo", options.demoPlayers, 0, 10000, "demo player count"),
         peers::textOption("--otp-check", options.otpCheckBase),
         peers::textOption("--otp-check-secret", options.otpCheckSecret),
+        peers::textOption("--social", options.socialBase),
     };
     if (const auto exit = peers::parseCommandLine(argc, argv, "hoop-webserver", kUsage, table)) return *exit;
     if (options.key.empty()) {

@@ -24,6 +24,8 @@
 
 namespace webserver {
 
+class SocialAccounts; // social_check.h
+
 // What handlers work with.
 struct Backend {
     Store& store;
@@ -33,6 +35,8 @@ struct Backend {
     int passwordIterations;
     // The one-time-password service's check; null: no number is accepted.
     const NumberVerifier* verifier = nullptr;
+    // The social platform's credential check; null: no token pair is taken.
+    const SocialAccounts* social = nullptr;
     std::int64_t now() const { return serverSeconds(clock.unixSeconds()); }
 };
 
@@ -99,6 +103,11 @@ void addSfactrScripts(ScriptTable& table);
 void addNoticeScripts(ScriptTable& table);
 void addChallengeScripts(ScriptTable& table);
 void addLadderScripts(ScriptTable& table);
+void addSocialScripts(ScriptTable& table);
+
+// The Twitter picture helper lives at the root, outside both bases; its
+// table name holds "/", so no base path reaches it.
+inline constexpr const char* kTwitterPictureScript = "api_extra/tt/tt_get_usr_profile_image.php";
 
 // The ids of a friends filter: the Base64 of decimal ids joined by ","; any
 // other id, and everything past kMaxFriendIds, is left out.

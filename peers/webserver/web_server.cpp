@@ -9,6 +9,7 @@
 #include "peers/webserver/password_hash.h"
 #include "peers/webserver/scripts_pictures.h"
 #include "peers/webserver/service.h"
+#include "peers/webserver/social_check.h"
 
 namespace webserver {
 
@@ -20,6 +21,7 @@ struct WebServer::Impl {
     Seed seed;
     CountryTable countries;
     std::unique_ptr<NumberVerifier> verifier;
+    std::unique_ptr<SocialAccounts> social;
     std::unique_ptr<Service> service;
     std::unique_ptr<HttpListener> listener;
     int lastPort = 0;
@@ -50,6 +52,8 @@ bool WebServer::Impl::open(std::string* error) {
     }
     verifier = makeOtpCheckClient(options.otpCheckBase, options.otpCheckSecret);
     Backend backend{*store, *settings.clock, seed, countries, settings.passwordIterations, verifier.get()};
+    social = makeSocialClient(options.socialBase);
+    backend.social = social.get();
     if (options.demoPlayers > 0)
         addDemoPlayers(*store, options.demoPlayers, serverSeconds(settings.clock->unixSeconds()));
     FormLimits limits;
@@ -66,7 +70,9 @@ bool WebServer::Impl::open(std::string* error) {
                 return HttpAnswer{a.status, std::move(a.body), std::move(a.contentType)};
             }
             if (ex.method != "POST") return HttpAnswer{404, "ERROR not found\n"};
-            const Outcome out = svc->handle(ex.path, ex.body);
+            const bool rootScript = ex.path == std::string("/") + kTwitterPictureScript;
+            const Outcome out = rootScript ? svc->handleScript(kTwitterPictureScript, ex.body)
+                                           : svc->handle(ex.path, ex.body);
             return HttpAnswer{out.status, out.body,
                               out.success ? "text/xml; charset=utf-8" : "text/plain; charset=utf-8"};
         },
