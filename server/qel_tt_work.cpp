@@ -193,3 +193,4 @@ engine::Routine qel_tt_work::PostTWScreenshot() {
     engine().log().line("twitter screenshot " + std::to_string(t.windowWidth) + "x" +
                         std::to_string(t.windowHeight) + " discarded");
 }
+

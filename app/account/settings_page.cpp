@@ -25,7 +25,7 @@ void showLinkRow(engine::Text* text, engine::Button* button, bool connected) {
 
 // Both social glues back to signed out.
 void socialLogout(engine::Engine& eng) {
-    if (auto* fb = eng.component<qel_fb_work>()) fb->g_n_login = 0;
+    if (auto* fb = eng.component<qel_fb_work>()) fb->Act_Logout();
     if (auto* tt = eng.component<qel_tt_work>()) tt->Act_Logout();
 }
 } // namespace

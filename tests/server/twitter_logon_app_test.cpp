@@ -16,6 +16,7 @@
 #include "platform/social/social_client.h"
 #include "server/challenge_requests.h"
 #include "server/picture_transfers.h"
+#include "server/qel_fb_work.h"
 #include "server/qel_tt_work.h"
 #include "server/server_client.h"
 #include "server_fixture.h"
@@ -232,6 +233,26 @@ TEST(TwitterLogon, DISABLED_RankingFriendsTabListsTheFriendsWithAccountsAndThePl
     for (const auto& r : c.g_lis_DatRank)
         listed.push_back(r.sName);
     EXPECT_EQ(listed, (std::vector<std::string>{"bob_dunks", "alice_hoops", "cara_swish"}));
+}
+
+TEST(FacebookGlue, NobodyIsSignedInAndTheFocusReportFreezesTheGameClock) {
+    TempDir dir;
+    ServerApp t(dir.path(), "");
+    auto& fb = *t.eng().component<qel_fb_work>();
+    fb.g_n_login = 50;
+    fb.g_str_User_ID = "4242";
+    fb.Act_Login();
+    EXPECT_EQ(fb.g_n_login, 0);
+    EXPECT_EQ(fb.g_str_User_ID, "");
+    EXPECT_FALSE(fb.Act_Check_Valid_ID());
+    EXPECT_EQ(fb.Act_Get_ID(), "");
+    fb.OnFocusChanged(false);
+    EXPECT_EQ(t.eng().time().timeScale, 0.0f);
+    fb.OnFocusChanged(true);
+    EXPECT_EQ(t.eng().time().timeScale, 1.0f);
+    const std::string log = t.logText();
+    EXPECT_NE(log.find("FB OnFocusChanged: False"), std::string::npos);
+    EXPECT_NE(log.find("FB OnFocusChanged: True"), std::string::npos);
 }
 
 } // namespace
