@@ -106,14 +106,11 @@ std::optional<std::vector<OpponentRow>> Store::opponents(std::string_view gid, s
         if (s == Statement::Step::Error) return std::nullopt;
         return out;
     }
-    // One bound lookup per friend id: the ids never become SQL text. The
-    // statement is taken anew for each id (from the cache, reset), as a
-    // finished one would otherwise run again with the first id's values.
-    const std::string sql = std::string(kOpponentColumns) + joins +
-                            "JOIN social_links l ON l.account_id = a.id WHERE l.network = ?1 AND "
-                            "l.social_id = ?2 AND a.gid <> ?3";
+    // One bound lookup per friend id: the ids never become SQL text.
+    Statement st = db_->prepare(std::string(kOpponentColumns) + joins +
+                                "JOIN social_links l ON l.account_id = a.id WHERE l.network = ?1 AND "
+                                "l.social_id = ?2 AND a.gid <> ?3");
     for (size_t i = 0; i < friendIds.size() && i < kMaxFriendIds && out.size() < kOpponentsListed; ++i) {
-        Statement st = db_->prepare(sql);
         st.bind(1, platform).bind(2, friendIds[i]).bind(3, gid);
         Statement::Step s;
         while ((s = st.step()) == Statement::Step::Row)

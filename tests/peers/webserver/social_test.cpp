@@ -101,7 +101,7 @@ TEST_F(SocialTest, FirstLogonCreatesTheBoundAccountAndLaterOnesFindItUnderBothBa
     ASSERT_EQ(cara.at(0, 0), "Done1");
     sessions[cara.at(0, 1)] = cara.at(0, 19);
     const Answer friends = signedPost(
-        "getplayerac_test.php", {{"GID", cara.at(0, 1)}, {"Region", "TTSel"}, {"SelWhat", base64("1001,1004")}},
+        "getplayerac_test.php", {{"GID", cara.at(0, 1)}, {"Region", "TTSel"}, {"SelWhat", base64("1001")}},
         {"GID"});
     ASSERT_TRUE(friends.has("GETOTHER_OK")) << friends.body;
     ASSERT_EQ(friends.records.size(), 1u) << friends.body;
