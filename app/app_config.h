@@ -37,13 +37,13 @@ struct AppConfig {
     std::string pushAppId = "5e1f0b7a-3c2d-4e8f-9a61-2b7c4d9e0f13";
     // The key servers send notifications with (the in-process stand-in's).
     std::string pushRestKey = "hoop-push-rest-key";
+    std::string socialTwitterKey = "";
+    std::string socialFacebookAppId = "";
+    // The app's credentials with the Twitter client (with socialTwitterKey).
+    std::string socialTwitterSecret = "";
     // The social platform's root (sign-in, user record, friend ids); empty:
     // the app runs the social stand-in in-process and points it there.
     std::string socialBase = "";
-    // The app's credentials with the Twitter client (22 and 41 letters and digits).
-    std::string socialTwitterKey = "Hn3qLs8TkXe2RmW7cZp4Ju";
-    std::string socialTwitterSecret = "Qm7WtYc2Gd9PaLe4KxVb8NfJr3UgDz6TiEo1MwRq5";
-    std::string socialFacebookAppId = "";
     // Public profile-picture addresses of the social accounts (a row's
     // Facebook id + "/picture?type=square", Twitter name +
     // "/profile_image?size=normal" follow them), so a stand-in can serve

@@ -101,12 +101,12 @@ void EmbeddedPeers::Impl::startWebServer(AppConfig& config, const std::string& o
     webserver::Options o;
     o.host = "127.0.0.1";
     o.port = 0;
+    o.socialBase = config.socialBase; // the Twitter logon asks it
     o.dbPath = config.embeddedDb.empty() ? ":memory:" : config.embeddedDb;
     o.key = config.requestKey;
     o.demoPlayers = std::max(0, config.demoPlayers);
     o.otpCheckBase = otpCheckBase;
     o.otpCheckSecret = checkSecret;
-    o.socialBase = config.socialBase;
     web = std::make_unique<webserver::WebServer>(o);
     std::string error;
     if (!web->start(&error)) {
@@ -126,9 +126,9 @@ std::unique_ptr<EmbeddedPeers> EmbeddedPeers::start(AppConfig& config, engine::L
     auto peers = std::unique_ptr<EmbeddedPeers>(new EmbeddedPeers());
     Impl& im = *peers->impl_;
     im.log = &log;
+    const bool socialStarted = im.startSocial(config); // before the web server, which asks it
     std::string checkSecret;
     const bool otpStarted = im.startOtp(config, checkSecret);
-    const bool socialStarted = im.startSocial(config); // before the web server, which asks it
     im.startWebServer(config, otpStarted ? config.otpBase : std::string(), checkSecret);
     const bool pushStarted = im.startPush(config);
     if (!otpStarted && !pushStarted && !socialStarted && !peers->webServerRunning()) return nullptr;

@@ -1,6 +1,6 @@
 // hoop-webserver: the web server stand-in on its own.
 //   hoop-webserver --key K [--port P] [--db FILE] [--seed FILE] [--host H] [--password-iterations N]
-//                  [--legacy-clients] [--social URL]
+//                  [--legacy-clients]
 //   hoop-webserver publish tip|announcement TEXT --db FILE
 //   hoop-webserver list --db FILE
 //   hoop-webserver remove ID|all --db FILE
@@ -26,10 +26,10 @@ constexpr const char* kUsage =
     "  --demo N fills a new database with N named demo opponents.\n"
     "  --db defaults to :memory: (nothing kept after exit); --port 0 picks a free port.\n"
     "  --legacy-clients serves requests that carry no session token.\n"
-    "  --otp-check URL --otp-check-secret S: the one-time-password service whose\n"
-    "  server-to-server check the number logon asks (without it no number is taken).\n"
     "  --social URL: the social platform (hoop-social) the Twitter logon asks whose\n"
     "  access token pair a request carries (without it no Twitter logon is taken).\n"
+    "  --otp-check URL --otp-check-secret S: the one-time-password service whose\n"
+    "  server-to-server check the number logon asks (without it no number is taken).\n"
     "       hoop-webserver publish tip|announcement TEXT --db FILE\n"
     "       hoop-webserver list --db FILE\n"
     "       hoop-webserver remove ID|all --db FILE\n";
@@ -75,9 +75,9 @@ int main(int argc, char** argv) {
                              "iteration count"),
         peers::flagOption("--legacy-clients", settings.legacyClients),
         peers::integerOption("--demo", options.demoPlayers, 0, 10000, "demo player count"),
+        peers::textOption("--social", options.socialBase),
         peers::textOption("--otp-check", options.otpCheckBase),
         peers::textOption("--otp-check-secret", options.otpCheckSecret),
-        peers::textOption("--social", options.socialBase),
     };
     if (const auto exit = peers::parseCommandLine(argc, argv, "hoop-webserver", kUsage, table)) return *exit;
     if (options.key.empty()) {

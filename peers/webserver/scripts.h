@@ -35,9 +35,9 @@ struct Backend {
     int passwordIterations;
     // The one-time-password service's check; null: no number is accepted.
     const NumberVerifier* verifier = nullptr;
+    std::int64_t now() const { return serverSeconds(clock.unixSeconds()); }
     // The social platform's credential check; null: no token pair is taken.
     const SocialAccounts* social = nullptr;
-    std::int64_t now() const { return serverSeconds(clock.unixSeconds()); }
 };
 
 // A handled request: HTTP status and body text.

@@ -21,9 +21,9 @@ struct WebServer::Impl {
     Seed seed;
     CountryTable countries;
     std::unique_ptr<NumberVerifier> verifier;
-    std::unique_ptr<SocialAccounts> social;
     std::unique_ptr<Service> service;
     std::unique_ptr<HttpListener> listener;
+    std::unique_ptr<SocialAccounts> social;
     int lastPort = 0;
 
     bool open(std::string* error);
@@ -52,12 +52,12 @@ bool WebServer::Impl::open(std::string* error) {
     }
     verifier = makeOtpCheckClient(options.otpCheckBase, options.otpCheckSecret);
     Backend backend{*store, *settings.clock, seed, countries, settings.passwordIterations, verifier.get()};
-    social = makeSocialClient(options.socialBase);
-    backend.social = social.get();
     if (options.demoPlayers > 0)
         addDemoPlayers(*store, options.demoPlayers, serverSeconds(settings.clock->unixSeconds()));
     FormLimits limits;
     limits.maxBytes = settings.maxBodyBytes;
+    social = makeSocialClient(options.socialBase);
+    backend.social = social.get();
     service = std::make_unique<Service>(backend, options.key, limits, settings.legacyClients);
     listener = std::make_unique<HttpListener>(
         [svc = service.get(), backend](const HttpExchange& ex) mutable {
