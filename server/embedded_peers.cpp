@@ -126,12 +126,12 @@ std::unique_ptr<EmbeddedPeers> EmbeddedPeers::start(AppConfig& config, engine::L
     auto peers = std::unique_ptr<EmbeddedPeers>(new EmbeddedPeers());
     Impl& im = *peers->impl_;
     im.log = &log;
-    const bool socialStarted = im.startSocial(config); // before the web server, which asks it
+    im.startSocial(config); // before the web server, which asks it
     std::string checkSecret;
     const bool otpStarted = im.startOtp(config, checkSecret);
     im.startWebServer(config, otpStarted ? config.otpBase : std::string(), checkSecret);
     const bool pushStarted = im.startPush(config);
-    if (!otpStarted && !pushStarted && !socialStarted && !peers->webServerRunning()) return nullptr;
+    if (!otpStarted && !pushStarted && !peers->webServerRunning()) return nullptr;
     return peers;
 }
 
@@ -186,8 +186,10 @@ int EmbeddedPeers::Impl::pushCommand(engine::CommandContext& ctx) {
 #endif
 }
 
+// Only beside the in-process web server: a web server elsewhere could not
+// reach a stand-in inside the app to check its Twitter logons.
 bool EmbeddedPeers::Impl::startSocial(AppConfig& config) {
-    if (!config.socialBase.empty()) return false;
+    if (!config.socialBase.empty() || !config.serverBaseProd.empty() || !config.serverBaseDev.empty()) return false;
 #ifdef HOOP_WITH_SOCIAL
     social = std::make_unique<social::SocialServer>(social::Options{}, social::AccountBook::builtIn());
     std::string error;
