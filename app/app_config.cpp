@@ -50,6 +50,8 @@ bool loadAppConfig(const std::filesystem::path& file, AppConfig& c, std::string*
     read(j, "pushAppId", c.pushAppId, problems);
     read(j, "pushRestKey", c.pushRestKey, problems);
     read(j, "socialTwitterKey", c.socialTwitterKey, problems);
+    read(j, "socialTwitterSecret", c.socialTwitterSecret, problems);
+    read(j, "socialBase", c.socialBase, problems);
     read(j, "socialFacebookAppId", c.socialFacebookAppId, problems);
     read(j, "facebookPictureBase", c.facebookPictureBase, problems);
     read(j, "twitterPictureBase", c.twitterPictureBase, problems);

@@ -40,11 +40,17 @@ struct AppConfig {
     std::string pushRestKey = "";
     std::string socialTwitterKey = "";
     std::string socialFacebookAppId = "";
+    // The app's credentials with the Twitter client (with socialTwitterKey).
+    std::string socialTwitterSecret = "";
+    // The social platform's root (sign-in, user record, friend ids); empty:
+    // the app runs the social stand-in in-process and points it there.
+    std::string socialBase = "";
     // Public profile-picture addresses of the social accounts (a row's
     // Facebook id + "/picture?type=square", Twitter name +
-    // "/profile_image?size=normal" follow them), so a stand-in can serve them.
-    std::string facebookPictureBase = "https://graph.facebook.com/";
-    std::string twitterPictureBase = "https://twitter.com/";
+    // "/profile_image?size=normal" follow them), so a stand-in can serve
+    // them; empty: the social platform's root (socialBase).
+    std::string facebookPictureBase = "";
+    std::string twitterPictureBase = "";
     // Room service.
     std::string roomsHost = "127.0.0.1";
     int roomsPort = 8782;

@@ -1,5 +1,5 @@
 // PendingOperations: operations of vn_core's subsystems that are not built
-// yet (the unattended AI host, the Twitter logon watch, the ranking,
+// yet (the unattended AI host, the ranking,
 // challenge, notice and room requests, ...). Until their owners land, each
 // does nothing, so the frame work can call every step in its order; the
 // issues that build them fill these in or move them to their own class.
@@ -15,14 +15,10 @@ public:
     // The unattended AI host.
     void AI_Stage_Update() {}
     void AI_Reconnect() {}
-    // The Twitter logon watch.
-    void Check_TT_Login() {}
     // Stop from the pause panel during a room match: tell the room the game
     // ended unfinished (the roster's message "100").
     void Send2All_Back2ChatRoom_UnfinishedGame() {}
     // Requests of the room endpoints.
     engine::Routine Get_VRoom() { co_return; }
     engine::Routine Get_RmInPlaying() { co_return; }
-    // The logon page's Twitter button.
-    void TT_Logon() {}
 };

@@ -22,6 +22,7 @@
 #include "platform/text/text_units.h"
 #include "server/challenge_requests.h"
 #include "server/otp_logon.h"
+#include "server/twitter_logon.h"
 #include "server/server_client.h"
 #include "server/vn_push_onesignal.h"
 
@@ -61,6 +62,7 @@ vn_core::vn_core(AppConfig config)
       gameControls_(std::make_unique<GameControls>(*this)),
       announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()),
       rankingScreens_(std::make_unique<RankingScreens>(*this)), otpLogon_(std::make_unique<OtpLogon>(*this)),
+      twitterLogon_(std::make_unique<TwitterLogon>(*this)),
       notices_(std::make_unique<NoticeRequests>(*this)), tipsScreens_(std::make_unique<TipsScreens>(*this)),
 
       pictures_(std::make_unique<PictureTransfers>(*this)),
@@ -271,6 +273,7 @@ void vn_core::Start() {
     account_->Start();
     achievements_->Start();
     otpLogon_->RegisterOperations(ops);
+    twitterLogon_->RegisterOperations(ops);
 }
 
 void vn_core::BuildTrainingLevels() {

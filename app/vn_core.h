@@ -53,6 +53,7 @@ class ChallengeScreens;
 class ChallengeRequests;
 class GameControls;
 class OtpLogon;
+class TwitterLogon;
 class NoticeRequests;
 class TipsScreens;
 class PendingOperations;
@@ -154,6 +155,8 @@ public:
     PendingOperations& pending() const { return *pending_; }
     // The logon by a verified mobile number (server/otp_logon.h).
     OtpLogon& otpLogon() const { return *otpLogon_; }
+    // The Twitter logon and its watch (server/twitter_logon.h).
+    TwitterLogon& twitterLogon() const { return *twitterLogon_; }
     // Profile pictures: the own picture's download, row pictures, uploads.
     PictureTransfers& pictures() const { return *pictures_; }
     // The challenge games' replayed opponent and the starts of the four modes.
@@ -308,6 +311,7 @@ private:
     std::unique_ptr<PendingOperations> pending_;
     std::unique_ptr<RankingScreens> rankingScreens_;
     std::unique_ptr<OtpLogon> otpLogon_;
+    std::unique_ptr<TwitterLogon> twitterLogon_;
     std::unique_ptr<NoticeRequests> notices_;
     std::unique_ptr<TipsScreens> tipsScreens_;
     std::unique_ptr<PictureTransfers> pictures_;

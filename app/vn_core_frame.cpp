@@ -12,6 +12,7 @@
 #include "multiplayer/net_core_work.h"
 #include "platform/text/text_units.h"
 #include "server/challenge_requests.h"
+#include "server/twitter_logon.h"
 #include "server/notice_requests.h"
 #include "server/otp_logon.h"
 #include "server/qel_fb_work.h"
@@ -95,7 +96,7 @@ void vn_core::Update() {
     if (roster_) roster_->g_n_GameMode = g_n_GameMode;
     // 10, 11, 12.
     TempKeyInput();
-    pending().Check_TT_Login();
+    twitterLogon().Check_TT_Login();
     Period_Update();
     // 13. Notices.
     if (units(g_str_GID) > 3 && g_b_ReqGetNotice) {

@@ -20,6 +20,9 @@
 #ifdef HOOP_WITH_PUSH
 #include "peers/push/push_server.h"
 #endif
+#ifdef HOOP_WITH_SOCIAL
+#include "peers/social/social_server.h"
+#endif
 
 struct EmbeddedPeers::Impl {
 #ifdef HOOP_WITH_WEBSERVER
@@ -30,6 +33,9 @@ struct EmbeddedPeers::Impl {
 #endif
 #ifdef HOOP_WITH_PUSH
     std::unique_ptr<push::PushServer> push;
+#endif
+#ifdef HOOP_WITH_SOCIAL
+    std::unique_ptr<social::SocialServer> social;
 #endif
     std::string lastPassword; // of "peer otp send", for "peer otp type"
     engine::Log* log = nullptr;
@@ -43,6 +49,9 @@ struct EmbeddedPeers::Impl {
     int webCommand(engine::CommandContext& ctx);
     bool startPush(AppConfig& config, std::string& restKey);
     int pushCommand(engine::CommandContext& ctx);
+    bool startSocial(AppConfig& config);
+    int socialCommand(engine::CommandContext& ctx);
+    int socialPeerCommand(engine::CommandContext& ctx);
 };
 
 namespace {
@@ -94,6 +103,7 @@ void EmbeddedPeers::Impl::startWebServer(AppConfig& config, const std::string& o
     webserver::Options o;
     o.host = "127.0.0.1";
     o.port = 0;
+    o.socialBase = config.socialBase; // the Twitter logon asks it
     o.dbPath = config.embeddedDb.empty() ? ":memory:" : config.embeddedDb;
     o.key = config.requestKey;
     o.demoPlayers = std::max(0, config.demoPlayers);
@@ -123,6 +133,7 @@ std::unique_ptr<EmbeddedPeers> EmbeddedPeers::start(AppConfig& config, engine::L
     auto peers = std::unique_ptr<EmbeddedPeers>(new EmbeddedPeers());
     Impl& im = *peers->impl_;
     im.log = &log;
+    im.startSocial(config); // before the web server, which asks it
     std::string checkSecret;
     const bool otpStarted = im.startOtp(config, checkSecret);
     // The push service before the web server, which delivers player messages
@@ -186,6 +197,92 @@ int EmbeddedPeers::Impl::pushCommand(engine::CommandContext& ctx) {
 #else
     ctx.err << "peer push: not in this build\n";
     return 2;
+#endif
+}
+
+// Only beside the in-process web server: a web server elsewhere could not
+// reach a stand-in inside the app to check its Twitter logons.
+bool EmbeddedPeers::Impl::startSocial(AppConfig& config) {
+    if (!config.socialBase.empty() || !config.serverBaseProd.empty() || !config.serverBaseDev.empty()) return false;
+#ifdef HOOP_WITH_SOCIAL
+    social = std::make_unique<social::SocialServer>(social::Options{}, social::AccountBook::builtIn());
+    std::string error;
+    if (!social->start(&error)) {
+        log->line("embedded social service did not start: " + error);
+        social.reset();
+        return false;
+    }
+    config.socialBase = social->base();
+    log->line("embedded social service at " + config.socialBase);
+    return true;
+#else
+    log->line("no social service configured and no embedded one in this build");
+    return false;
+#endif
+}
+
+// "social signin NAME" / "social cancel": what the user does on the sign-in
+// page the app opened, for the newest sign-in still waiting.
+int EmbeddedPeers::Impl::socialCommand(engine::CommandContext& ctx) {
+    const auto& a = ctx.args;
+    const bool ok = (a.size() == 2 && a[0] == "signin") || (a.size() == 1 && a[0] == "cancel");
+    if (!ok) {
+        ctx.err << "social: signin NAME or cancel\n";
+        return 2;
+    }
+#ifdef HOOP_WITH_SOCIAL
+    if (!social) {
+        ctx.err << "social: the social service is not run in process (socialBase is configured)\n";
+        return 2;
+    }
+    const auto outcome = a[0] == "signin" ? social->service().pickForNewest(a[1]) : social->service().cancelNewest();
+    if (outcome == social::PickOutcome::NoSignIn) {
+        ctx.err << "social " << a[0] << ": no sign-in is waiting\n";
+        return 2;
+    }
+    if (outcome == social::PickOutcome::UnknownAccount) {
+        ctx.err << "social signin: no test account \"" << a[1] << "\"\n";
+        return 2;
+    }
+    ctx.out << "social " << a[0] << (a.size() == 2 ? " " + a[1] : std::string()) << "\n";
+    return 0;
+#else
+    ctx.err << "social: not in this build\n";
+    return 2;
+#endif
+}
+
+int EmbeddedPeers::Impl::socialPeerCommand(engine::CommandContext& ctx) {
+    if (ctx.args.size() != 2 || (ctx.args[1] != "on" && ctx.args[1] != "off")) {
+        ctx.err << "peer social: on or off\n";
+        return 2;
+    }
+#ifdef HOOP_WITH_SOCIAL
+    if (!social) {
+        ctx.err << "peer social: not run in process\n";
+        return 2;
+    }
+    std::string error;
+    if (ctx.args[1] == "off") {
+        social->stop();
+        log->line("embedded social service stopped");
+    } else if (!social->running() && !social->start(&error)) {
+        ctx.err << "peer social on: " << error << "\n";
+        return 2;
+    }
+    ctx.out << "peer social " << ctx.args[1] << "\n";
+    return 0;
+#else
+    ctx.err << "peer social: not in this build\n";
+    return 2;
+#endif
+}
+
+std::string EmbeddedPeers::socialBase() const {
+#ifdef HOOP_WITH_SOCIAL
+    return impl_->social ? impl_->social->base() : std::string();
+#else
+    return {};
 #endif
 }
 
@@ -326,8 +423,10 @@ void EmbeddedPeers::registerCommands(engine::Commands& commands, TypeInto typeIn
         if (!ctx.args.empty() && ctx.args[0] == "webserver") return impl_->webCommand(ctx);
         if (!ctx.args.empty() && ctx.args[0] == "otp") return impl_->otpCommand(ctx, typeInto);
         if (!ctx.args.empty() && ctx.args[0] == "push") return impl_->pushCommand(ctx);
+        if (!ctx.args.empty() && ctx.args[0] == "social") return impl_->socialPeerCommand(ctx);
         if (previous) return previous(ctx);
-        ctx.err << "peer: unknown peer (known: webserver, otp, push)\n";
+        ctx.err << "peer: unknown peer (known: webserver, otp, push, social)\n";
         return 2;
     });
+    commands.add("social", [this](engine::CommandContext& ctx) { return impl_->socialCommand(ctx); });
 }

@@ -56,6 +56,12 @@ public:
     std::string webServerRoot() const;
     bool otpRunning() const;
     std::string pushBase() const; // empty when the push stand-in is not run here
+    // The social stand-in (when neither `socialBase` nor server bases are
+    // configured: it runs beside the in-process web server): its root,
+    // empty when it is not run here. "social signin NAME" / "social cancel"
+    // finish the newest waiting sign-in as the page would; "peer social
+    // off|on" stops and restarts it (sign-ins and tokens kept).
+    std::string socialBase() const;
 
 private:
     EmbeddedPeers();

@@ -35,8 +35,9 @@ picture::PictureDecoder& PictureTransfers::Decoder() {
 }
 
 picture::PictureAddresses PictureTransfers::Addresses() const {
-    return {core_.server().ProductionBase(), core_.config().facebookPictureBase,
-            core_.config().twitterPictureBase};
+    const AppConfig& c = core_.config();
+    return {core_.server().ProductionBase(), c.facebookPictureBase.empty() ? c.socialBase : c.facebookPictureBase,
+            c.twitterPictureBase.empty() ? c.socialBase : c.twitterPictureBase};
 }
 
 Picture PictureTransfers::DefaultPicture() const {
@@ -84,6 +85,14 @@ engine::Routine PictureTransfers::Post_Get_TT_Profile_Image() {
         core_.server().ProductionBase() + std::string(kTwitterPictureScript), form);
     if (!reply.ok) {
         core_.log("server tt_get_usr_profile_image.php failed: " + reply.error);
+        co_return;
+    }
+    // Only a web address is the picture's; a refusal is a short error text.
+    const bool web = reply.body.rfind("http://", 0) == 0 || reply.body.rfind("https://", 0) == 0;
+    if (reply.status != 200 || !web || reply.body.size() > 2048 ||
+        reply.body.find_first_of(" \r\n\t") != std::string::npos) {
+        core_.log("server tt_get_usr_profile_image.php: no picture address (" + std::to_string(reply.status) +
+                  ")");
         co_return;
     }
     tt->g_str_User_Profile = reply.body;

@@ -290,6 +290,10 @@ engine::Routine ServerClient::Post_TT() {
     const std::string gender = tt ? tt->g_str_gender : "";
     Form form{{"username", name},    {"TTID", id},       {"email", email},
               {"country", location}, {"gender", gender}, {"hash", Md5Sum(id + core_.g_str_Key)}};
+    // Outside the hash, as the session token is elsewhere: the access token
+    // pair, by which the server asks Twitter whose logon this is.
+    form.push_back({"acc_key", tt ? tt->g_str_AccTokenKey : ""});
+    form.push_back({"acc_seckey", tt ? tt->g_str_AccTokenSecKey : ""});
     const std::string text = co_await post(core_, script, form);
     if (!marked(core_, script, text, "TTCHECK")) co_return;
     setText(core_, "tex_logon_msg", "");
@@ -303,6 +307,7 @@ engine::Routine ServerClient::Post_TT() {
         core_.g_l_Time2ServerDelta = LocalSecondsSinceYear1() - now;
         if (*r.integer(13) == 1) core_.g_n_ShowHardwareNeed = 0;
         core_.g_str_GID = r.text(1);
+        sessionToken = r.text(19);
         core_.g_n_Score_Last = *r.integer(2);
         core_.g_n_Score_Highest = *r.integer(3);
         core_.g_n_Score_Last_A = *r.integer(4);

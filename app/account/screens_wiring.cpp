@@ -4,6 +4,7 @@
 
 #include "app/account/account_screens.h"
 #include "app/pending_operations.h"
+#include "server/twitter_logon.h"
 #include "app/vn_core.h"
 #include "engine/engine.h"
 
@@ -45,7 +46,7 @@ void AccountScreens::RegisterHandlers(engine::Handlers& h) {
     on("onLogon_Go", &AccountScreens::onLogon_Go);
     on("onClick_lgo_reset", &AccountScreens::Login_Reset);
     on("onClick_ReturnFromLgnToHome", &AccountScreens::onClick_ReturnFromLgnToHome);
-    h.add("TT_Logon", [this](const engine::Event&) { core_.pending().TT_Logon(); });
+    h.add("TT_Logon", [this](const engine::Event&) { core_.twitterLogon().TT_Logon(); });
     // Account form.
     on("onClick_pgAcc_RegGo", &AccountScreens::onClick_pgAcc_RegGo);
     on("onClick_pgAcc_Reset", &AccountScreens::onClick_pgAcc_Reset);

@@ -25,8 +25,8 @@ void showLinkRow(engine::Text* text, engine::Button* button, bool connected) {
 
 // Both social glues back to signed out.
 void socialLogout(engine::Engine& eng) {
-    if (auto* fb = eng.component<qel_fb_work>()) fb->g_n_login = 0;
-    if (auto* tt = eng.component<qel_tt_work>()) tt->g_n_login = 0;
+    if (auto* fb = eng.component<qel_fb_work>()) fb->Act_Logout();
+    if (auto* tt = eng.component<qel_tt_work>()) tt->Act_Logout();
 }
 } // namespace
 
@@ -36,7 +36,7 @@ void AccountScreens::Setting_Menu_Update() {
     auto* fb = core_.engine().component<qel_fb_work>();
     auto* tt = core_.engine().component<qel_tt_work>();
     showLinkRow(pgSet_tex_FB, pgSet_btn_FB, fb && fb->g_n_login == 50);
-    showLinkRow(pgSet_tex_TT, pgSet_btn_TT, tt && tt->g_n_login >= 50);
+    showLinkRow(pgSet_tex_TT, pgSet_btn_TT, tt && tt->g_nSocialStep >= 50);
     showLinkRow(core_.pgSet_tex_BLE, core_.pgSet_btn_BLE,
                 core_.ble() && core_.ble()->g_n_BluetoothConnect == 2);
 }

@@ -1,11 +1,28 @@
 #include "app/picture/row_picture_rules.h"
 
+#include "platform/text/hex.h"
 #include "platform/text/text_units.h"
 
 namespace picture {
 
 namespace {
 std::size_t units(const std::string& s) { return platform::text::unitLength(s); }
+
+// An id or name from a server row as one path segment: every byte but
+// letters, digits and "-._~" as %XX, so no "/", "?" or "#" changes the address.
+std::string segment(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            platform::text::appendHexByte(out, c, platform::text::HexCase::Upper);
+        }
+    }
+    return out;
+}
 } // namespace
 
 std::string smallServerPicture(const PictureAddresses& a, const std::string& sID) {
@@ -19,9 +36,9 @@ RowPicture rankingRowPicture(const std::string& sFBID, const std::string& sTTID,
         return {RowPictureKind::Default, {}};
     }
     if (units(sFBID) >= 4)
-        return {RowPictureKind::Download, a.facebookPictureBase + sFBID + "/picture?type=square"};
+        return {RowPictureKind::Download, a.facebookPictureBase + segment(sFBID) + "/picture?type=square"};
     if (units(sTTID) >= 4)
-        return {RowPictureKind::Download, a.twitterPictureBase + sName + "/profile_image?size=normal"};
+        return {RowPictureKind::Download, a.twitterPictureBase + segment(sName) + "/profile_image?size=normal"};
     return {};
 }
 

@@ -286,6 +286,23 @@ Reply Service::Impl::handle(const Request& r) {
         auto png = picture(*a);
         return {200, "image/png", std::string(png.begin(), png.end())};
     }
+    // The public picture addresses the app's list rows use: Twitter's
+    // "NAME/profile_image?size=normal" and Facebook's "ID/picture?type=square".
+    if (r.method == "GET") {
+        const size_t slash = r.path.find('/', 1);
+        if (slash != std::string::npos && slash > 1) {
+            const std::string who = r.path.substr(1, slash - 1);
+            const std::string what = r.path.substr(slash);
+            const Account* a = what == "/profile_image" ? book.findByName(who)
+                               : what == "/picture"     ? book.find(who)
+                                                        : nullptr;
+            if (a) {
+                auto png = picture(*a);
+                return {200, "image/png", std::string(png.begin(), png.end())};
+            }
+            if (what == "/profile_image" || what == "/picture") return error(404, "no such picture");
+        }
+    }
     std::lock_guard lock(m);
     if (r.path == "/api/signin" && r.method == "POST") return openSignIn();
     if (r.path.rfind("/api/signin/", 0) == 0 && r.method == "GET") return signInStatus(r.path.substr(12));

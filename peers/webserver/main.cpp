@@ -27,6 +27,8 @@ constexpr const char* kUsage =
     "  game, in the rankings and on both ladders.\n"
     "  --db defaults to :memory: (nothing kept after exit); --port 0 picks a free port.\n"
     "  --legacy-clients serves requests that carry no session token.\n"
+    "  --social URL: the social platform (hoop-social) the Twitter logon asks whose\n"
+    "  access token pair a request carries (without it no Twitter logon is taken).\n"
     "  --otp-check URL --otp-check-secret S: the one-time-password service whose\n"
     "  server-to-server check the number logon asks (without it no number is taken).\n"
     "  --push URL --push-rest-key K [--push-app-id ID]: the push service the player\n"
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
                              "iteration count"),
         peers::flagOption("--legacy-clients", settings.legacyClients),
         peers::integerOption("--demo", options.demoPlayers, 0, 10000, "demo player count"),
+        peers::textOption("--social", options.socialBase),
         peers::textOption("--otp-check", options.otpCheckBase),
         peers::textOption("--otp-check-secret", options.otpCheckSecret),
         peers::textOption("--push", options.pushBase),

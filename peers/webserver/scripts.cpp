@@ -57,6 +57,7 @@ ScriptTable makeScriptTable() {
     addNoticeScripts(table);
     addChallengeScripts(table);
     addLadderScripts(table);
+    addSocialScripts(table);
     return table;
 }
 

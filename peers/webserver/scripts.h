@@ -25,6 +25,8 @@
 
 namespace webserver {
 
+class SocialAccounts; // social_check.h
+
 // What handlers work with.
 struct Backend {
     Store& store;
@@ -38,6 +40,8 @@ struct Backend {
     // changed; empty when messages are not delivered.
     std::function<void()> messagesWaiting;
     std::int64_t now() const { return serverSeconds(clock.unixSeconds()); }
+    // The social platform's credential check; null: no token pair is taken.
+    const SocialAccounts* social = nullptr;
 };
 
 // A handled request: HTTP status and body text.
@@ -103,6 +107,11 @@ void addSfactrScripts(ScriptTable& table);
 void addNoticeScripts(ScriptTable& table);
 void addChallengeScripts(ScriptTable& table);
 void addLadderScripts(ScriptTable& table);
+void addSocialScripts(ScriptTable& table);
+
+// The Twitter picture helper lives at the root, outside both bases; its
+// table name holds "/", so no base path reaches it.
+inline constexpr const char* kTwitterPictureScript = "api_extra/tt/tt_get_usr_profile_image.php";
 
 // Every group above.
 ScriptTable makeScriptTable();

@@ -179,6 +179,15 @@ public:
     // NotFound for an account that is not bound to a number, Conflict when
     // another account has the new user name.
     StoreResult updateMobileProfile(std::string_view gid, const Profile& profile);
+    // ---- accounts bound to a social account (store_social.cpp) ----
+    // The account linked to `socialId` on `network` ("TT" or "FB").
+    std::optional<Account> accountBySocialId(std::string_view network, std::string_view socialId,
+                                             bool* error = nullptr);
+    // A new account without a password, linked to `socialId` on `network`,
+    // its session `tokenHash` open. Conflict when the user name, the id or
+    // the social id is taken.
+    StoreResult createSocialAccount(std::string_view gid, std::string_view network, std::string_view socialId,
+                                    const Profile& profile, std::int64_t now, std::string_view tokenHash);
     // Conflict when another account has the new user name.
     StoreResult updateProfile(std::string_view gid, const Profile& profile);
 

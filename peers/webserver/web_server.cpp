@@ -10,6 +10,7 @@
 #include "peers/webserver/password_hash.h"
 #include "peers/webserver/scripts_pictures.h"
 #include "peers/webserver/service.h"
+#include "peers/webserver/social_check.h"
 
 namespace webserver {
 
@@ -24,6 +25,7 @@ struct WebServer::Impl {
     std::unique_ptr<NumberVerifier> verifier;
     std::unique_ptr<Service> service;
     std::unique_ptr<HttpListener> listener;
+    std::unique_ptr<SocialAccounts> social;
     int lastPort = 0;
 
     bool open(std::string* error);
@@ -64,6 +66,8 @@ bool WebServer::Impl::open(std::string* error) {
         addDemoPlayers(*store, options.demoPlayers, serverSeconds(settings.clock->unixSeconds()));
     FormLimits limits;
     limits.maxBytes = settings.maxBodyBytes;
+    social = makeSocialClient(options.socialBase);
+    backend.social = social.get();
     service = std::make_unique<Service>(backend, options.key, limits, settings.legacyClients);
     listener = std::make_unique<HttpListener>(
         [svc = service.get(), backend](const HttpExchange& ex) mutable {
@@ -76,7 +80,9 @@ bool WebServer::Impl::open(std::string* error) {
                 return HttpAnswer{a.status, std::move(a.body), std::move(a.contentType)};
             }
             if (ex.method != "POST") return HttpAnswer{404, "ERROR not found\n"};
-            const Outcome out = svc->handle(ex.path, ex.body);
+            const bool rootScript = ex.path == std::string("/") + kTwitterPictureScript;
+            const Outcome out = rootScript ? svc->handleScript(kTwitterPictureScript, ex.body)
+                                           : svc->handle(ex.path, ex.body);
             return HttpAnswer{out.status, out.body,
                               out.success ? "text/xml; charset=utf-8" : "text/plain; charset=utf-8"};
         },

@@ -25,6 +25,10 @@ struct Options {
     // accepts no number.
     std::string otpCheckBase;
     std::string otpCheckSecret;
+    // The social platform (hoop-social, "http://HOST:PORT/") that the Twitter
+    // logon and picture helper ask whose access token pair a request
+    // carries. Empty: no Twitter logon is taken.
+    std::string socialBase;
     std::string seedFile; // optional: tips, announcements, virtual rooms, AI accounts (JSON; see README.md)
     int demoPlayers = 0;  // named demo opponents added to a new database
     // The push service the stored player messages are delivered through: its

@@ -69,6 +69,7 @@ struct HttpClient::Impl {
     struct Transfer {
         std::shared_ptr<RequestState> state;
         MimePtr mime; // freed after the request that sends it
+        SlistPtr headers; // the same
         EasyPtr easy;
         std::string body;
         std::string postData;
@@ -184,6 +185,7 @@ struct HttpClient::Impl {
     // Keeps a transfer taken out of the set for a later request.
     void recycle(std::unique_ptr<Transfer> t) {
         t->mime.reset();
+        t->headers.reset();
         if (spares.size() < kSpares) spares.push_back(std::move(t));
     }
 
@@ -296,6 +298,26 @@ PendingReply HttpClient::postMultipart(const std::string& url, const Form& field
 PendingReply HttpClient::get(const std::string& url) {
     return impl_->begin(url, [this](CURL* easy, Impl::Transfer&) {
         impl_->curl->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        return true;
+    });
+}
+
+PendingReply HttpClient::get(const std::string& url, const std::vector<std::string>& headers) {
+    return impl_->begin(url, [&](CURL* easy, Impl::Transfer& t) {
+        const CurlApi& c = *impl_->curl;
+        c.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl_slist* list = nullptr;
+        for (const auto& h : headers) {
+            if (h.find_first_of("\r\n") != std::string::npos) continue;
+            curl_slist* next = c.slist_append(list, h.c_str());
+            if (!next) {
+                if (list) c.slist_free_all(list);
+                return false;
+            }
+            list = next;
+        }
+        t.headers.reset(list);
+        if (list) c.easy_setopt(easy, CURLOPT_HTTPHEADER, list);
         return true;
     });
 }

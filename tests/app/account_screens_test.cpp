@@ -268,7 +268,7 @@ TEST(SettingsToggles, SaveAndRefresh) {
 
         // Linked accounts and the hoop.
         t.eng().component<qel_fb_work>()->g_n_login = 50;
-        t.eng().component<qel_tt_work>()->g_n_login = 60;
+        t.eng().component<qel_tt_work>()->g_nSocialStep = 60; // the Twitter row follows the step
         t.press("pgSet_btn_Close");
         EXPECT_FALSE(c.gobj_panel_setting->shown());
         EXPECT_EQ(t.eng().time().timeScale, 1.0f);

@@ -213,12 +213,14 @@ TEST_F(ReplyTest, TwitterCheckLogsOnTheBoundAccount) {
     tt->g_str_email = "t@x.y";
     tt->g_str_location = "Japan";
     tt->g_str_gender = "Female";
+    tt->g_str_AccTokenKey = "1001-k";
+    tt->g_str_AccTokenSecKey = "s3cr";
     auto record = [](int64_t sinceBeat, const char* presence) {
         return std::vector<std::string>{
             "Done0",  "3003",      "1", "2",  "3",
             "4",      "9",         "",  "JP", "",
             "",       "8",         "9", "1",  std::to_string(300000000 - sinceBeat),
-            presence, "300000000", "5", "6"};
+            presence, "300000000", "5", "6", "0123456789abcdef0123456789abcdef"};
     };
     server.reply("ttcheck_T2.php", replyDoc("TTCHECK", {record(3, "In")}));
     ASSERT_TRUE(t.run(c.server().Post_TT()));
@@ -230,7 +232,9 @@ TEST_F(ReplyTest, TwitterCheckLogsOnTheBoundAccount) {
                           {"email", "t@x.y"},
                           {"country", "Japan"},
                           {"gender", "Female"},
-                          {"hash", ServerClient::Md5Sum("998877" + c.g_str_Key)}}));
+                          {"hash", ServerClient::Md5Sum("998877" + c.g_str_Key)},
+                          {"acc_key", "1001-k"},
+                          {"acc_seckey", "s3cr"}}));
 
     server.reply("ttcheck_T2.php", replyDoc("TTCHECK", {record(15, "In")}));
     ASSERT_TRUE(t.run(c.server().Post_TT()));
@@ -243,6 +247,7 @@ TEST_F(ReplyTest, TwitterCheckLogsOnTheBoundAccount) {
     EXPECT_EQ(c.g_str_Username, "tweeter");
     EXPECT_EQ(c.g_str_Country, "Japan");
     EXPECT_EQ(c.g_str_Menu_Cur, "3.9");
+    EXPECT_EQ(c.server().sessionToken, "0123456789abcdef0123456789abcdef");
     EXPECT_TRUE(tt->g_b_FollowerRequest);
     EXPECT_FALSE(c.pgSet_btn_AccSetting->activeSelf());
 }

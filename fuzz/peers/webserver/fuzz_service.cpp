@@ -15,18 +15,36 @@
 
 #include "peers/webserver/request_hash.h"
 #include "peers/webserver/service.h"
+#include "peers/webserver/social_check.h"
 
 namespace {
 
 constexpr const char* kKey = "fuzzKey01";
+
+// The social platform's word on a token pair: one pair is alice's (the
+// seeds use it), every other one is refused.
+struct OnePairPlatform final : webserver::SocialAccounts {
+    std::optional<webserver::SocialUser> verify(std::string_view token, std::string_view secret) const override {
+        if (token != "tok" || secret != "sec") return std::nullopt;
+        return webserver::SocialUser{"1001", "alice_hoops", "a@example.com", "Japan", "http://127.0.0.1:9/p.png"};
+    }
+};
+
+webserver::Backend backendOf(webserver::Store& store, const webserver::Clock& clock, const webserver::Seed& seed,
+                             const webserver::CountryTable& countries, const webserver::SocialAccounts& social) {
+    webserver::Backend b{store, clock, seed, countries, 1};
+    b.social = &social;
+    return b;
+}
 
 struct World {
     std::unique_ptr<webserver::Store> store = webserver::Store::open(":memory:", nullptr);
     webserver::ManualClock clock{1798029296};
     webserver::Seed seed;
     webserver::CountryTable countries;
-    webserver::Service service{webserver::Backend{*store, clock, seed, countries, 1}, kKey,
-                               webserver::FormLimits{}, /*legacyClients=*/true};
+    OnePairPlatform platform;
+    webserver::Service service{backendOf(*store, clock, seed, countries, platform), kKey, webserver::FormLimits{},
+                               /*legacyClients=*/true};
     std::vector<std::string> names = service.scripts().names();
     World() {
         countries.add({"Japan", "JP"});
@@ -74,6 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pugi::xml_document doc;
         require(static_cast<bool>(doc.load_string(out.body.c_str())));
         require(!std::string(doc.document_element().child("Marker").text().get()).empty());
+    } else if (script == webserver::kTwitterPictureScript && out.status == 200) {
+        // The picture helper's answer is the address alone, as plain text.
+        require(out.body.rfind("http", 0) == 0);
     } else {
         require(out.status >= 400);
         for (const char* marker : {"_OK", "CREATERECORD", "UPDATERECORD", "LOGOUT", "POST", "GETRECORD"})

@@ -20,7 +20,8 @@ const std::vector<std::string>& allMarkers() {
         "GETNOTICE_OK",     "GETANN_OK",       "POSTTIPSANN",    "PUSHMSG2OTHER",
 
         "POSTCHALLSTART",   "POSTCHALLEND",    "GETCINFO_OK",    "OFFLINEWIN",    "GETOTHER_OK",
-        "POSTLDAC",         "POSTLDSB",        "POSTLDACCHALL",  "POSTLDSBCHALL", "POSTLDDONE"};
+        "POSTLDAC",         "POSTLDSB",        "POSTLDACCHALL",  "POSTLDSBCHALL", "POSTLDDONE",
+        "TTCHECK"};
     return markers;
 }
 
