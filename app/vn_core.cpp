@@ -22,8 +22,8 @@
 #include "platform/text/text_units.h"
 #include "server/challenge_requests.h"
 #include "server/otp_logon.h"
-#include "server/twitter_logon.h"
 #include "server/server_client.h"
+#include "server/twitter_logon.h"
 #include "server/vn_push_onesignal.h"
 
 namespace {
@@ -62,8 +62,8 @@ vn_core::vn_core(AppConfig config)
       gameControls_(std::make_unique<GameControls>(*this)),
       announcer_(std::make_unique<ScoreAnnouncer>(*this)), pending_(std::make_unique<PendingOperations>()),
       rankingScreens_(std::make_unique<RankingScreens>(*this)), otpLogon_(std::make_unique<OtpLogon>(*this)),
-      twitterLogon_(std::make_unique<TwitterLogon>(*this)),
-      notices_(std::make_unique<NoticeRequests>(*this)), tipsScreens_(std::make_unique<TipsScreens>(*this)),
+      twitterLogon_(std::make_unique<TwitterLogon>(*this)), notices_(std::make_unique<NoticeRequests>(*this)),
+      tipsScreens_(std::make_unique<TipsScreens>(*this)),
 
       pictures_(std::make_unique<PictureTransfers>(*this)),
 

@@ -12,12 +12,12 @@
 #include "multiplayer/net_core_work.h"
 #include "platform/text/text_units.h"
 #include "server/challenge_requests.h"
-#include "server/twitter_logon.h"
 #include "server/notice_requests.h"
 #include "server/otp_logon.h"
 #include "server/qel_fb_work.h"
 #include "server/qel_tt_work.h"
 #include "server/server_client.h"
+#include "server/twitter_logon.h"
 #include "server/vn_push_onesignal.h"
 
 namespace {

@@ -203,7 +203,8 @@ int EmbeddedPeers::Impl::pushCommand(engine::CommandContext& ctx) {
 // Only beside the in-process web server: a web server elsewhere could not
 // reach a stand-in inside the app to check its Twitter logons.
 bool EmbeddedPeers::Impl::startSocial(AppConfig& config) {
-    if (!config.socialBase.empty() || !config.serverBaseProd.empty() || !config.serverBaseDev.empty()) return false;
+    if (!config.socialBase.empty() || !config.serverBaseProd.empty() || !config.serverBaseDev.empty())
+        return false;
 #ifdef HOOP_WITH_SOCIAL
     social = std::make_unique<social::SocialServer>(social::Options{}, social::AccountBook::builtIn());
     std::string error;
@@ -235,7 +236,8 @@ int EmbeddedPeers::Impl::socialCommand(engine::CommandContext& ctx) {
         ctx.err << "social: the social service is not run in process (socialBase is configured)\n";
         return 2;
     }
-    const auto outcome = a[0] == "signin" ? social->service().pickForNewest(a[1]) : social->service().cancelNewest();
+    const auto outcome =
+        a[0] == "signin" ? social->service().pickForNewest(a[1]) : social->service().cancelNewest();
     if (outcome == social::PickOutcome::NoSignIn) {
         ctx.err << "social " << a[0] << ": no sign-in is waiting\n";
         return 2;

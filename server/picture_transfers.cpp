@@ -36,7 +36,8 @@ picture::PictureDecoder& PictureTransfers::Decoder() {
 
 picture::PictureAddresses PictureTransfers::Addresses() const {
     const AppConfig& c = core_.config();
-    return {core_.server().ProductionBase(), c.facebookPictureBase.empty() ? c.socialBase : c.facebookPictureBase,
+    return {core_.server().ProductionBase(),
+            c.facebookPictureBase.empty() ? c.socialBase : c.facebookPictureBase,
             c.twitterPictureBase.empty() ? c.socialBase : c.twitterPictureBase};
 }
 

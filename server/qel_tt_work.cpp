@@ -48,7 +48,8 @@ void qel_tt_work::Start() {
     s.base = core->config().socialBase;
     s.consumerKey = TWITTER_CONSUMER_KEY;
     client_ = std::make_unique<platform::social::SocialClient>(
-        core->server().Http(), std::move(s), [this](const std::string& url) { engine().services().OpenURL(url); });
+        core->server().Http(), std::move(s),
+        [this](const std::string& url) { engine().services().OpenURL(url); });
 }
 
 void qel_tt_work::FixedUpdate() {
@@ -193,4 +194,3 @@ engine::Routine qel_tt_work::PostTWScreenshot() {
     engine().log().line("twitter screenshot " + std::to_string(t.windowWidth) + "x" +
                         std::to_string(t.windowHeight) + " discarded");
 }
-

@@ -72,8 +72,14 @@ struct qel_tt_work_static {
             if (f.sID == sID) return;
         g_lis_friends.push_back({sID, sName, 0});
     }
-    // The filter for friends only: always the no-player filter.
-    std::string Get_FBList_SQL() const { return kNoPlayerFilter; }
+    // The filter for friends only (the opponents list): every friend once;
+    // the no-player filter without friends.
+    std::string Get_FBList_SQL() const {
+        std::vector<std::string> ids;
+        for (const auto& f : g_lis_friends)
+            ids.push_back(f.sID);
+        return friendsFilter(ids);
+    }
     // Every friend and the player; the no-player filter without friends.
     std::string Get_FBList_SQL_wMe() const {
         if (g_lis_friends.empty()) return kNoPlayerFilter;

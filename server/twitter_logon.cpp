@@ -30,7 +30,8 @@ void TwitterLogon::Check_TT_Login() {
     if (!tt || core_.g_n_LogonType != 3 || tt->g_nSocialStep >= 50) return;
     if (tt->g_n_login >= 2 && tt->g_n_login <= 29) {
         tt->g_n_login += 1;
-        server_calls::setText(core_, "tex_logon_msg", "Waiting...( " + std::to_string(30 - tt->g_n_login) + " )");
+        server_calls::setText(core_, "tex_logon_msg",
+                              "Waiting...( " + std::to_string(30 - tt->g_n_login) + " )");
     }
     if (tt->g_nSocialStep == 0 && platform::text::unitLength(tt->g_str_User_ID) > 3) {
         server_calls::setText(core_, "tex_logon_msg", "Retrieving the data from server");

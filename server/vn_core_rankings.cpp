@@ -31,7 +31,9 @@ void ServerClient::StartRankPictures() {
 engine::Routine ServerClient::Get_Rank(std::string selType, std::string selTypeTime, std::string strRegion) {
     const std::string script = "getrank_T3.php";
     const bool friends = strRegion == "FBSel" || strRegion == "TTSel";
-    const std::string selWhat = friends ? Convert_String2base64(FriendsFilterOf(strRegion, false)) : "none";
+    // The friends ranking lists the player among the friends, as the own
+    // rank beside it counts them.
+    const std::string selWhat = friends ? Convert_String2base64(FriendsFilterOf(strRegion, true)) : "none";
     Form form{{"GID", core_.g_str_GID},
               {"Region", strRegion},
               {"SelType", selType},

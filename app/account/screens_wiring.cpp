@@ -4,9 +4,9 @@
 
 #include "app/account/account_screens.h"
 #include "app/pending_operations.h"
-#include "server/twitter_logon.h"
 #include "app/vn_core.h"
 #include "engine/engine.h"
+#include "server/twitter_logon.h"
 
 void AccountScreens::Bind(engine::SceneBinder& b) {
 #define BIND(w) b.bind(w, #w)

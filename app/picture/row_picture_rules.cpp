@@ -13,8 +13,8 @@ std::size_t units(const std::string& s) { return platform::text::unitLength(s); 
 std::string segment(const std::string& s) {
     std::string out;
     for (unsigned char c : s) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
             out += static_cast<char>(c);
         } else {
             out += '%';
@@ -38,7 +38,8 @@ RowPicture rankingRowPicture(const std::string& sFBID, const std::string& sTTID,
     if (units(sFBID) >= 4)
         return {RowPictureKind::Download, a.facebookPictureBase + segment(sFBID) + "/picture?type=square"};
     if (units(sTTID) >= 4)
-        return {RowPictureKind::Download, a.twitterPictureBase + segment(sName) + "/profile_image?size=normal"};
+        return {RowPictureKind::Download,
+                a.twitterPictureBase + segment(sName) + "/profile_image?size=normal"};
     return {};
 }
 

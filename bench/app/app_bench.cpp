@@ -22,8 +22,8 @@ namespace {
 // A fresh data folder for each app, so that no run starts from another's save file.
 std::filesystem::path benchDataDir() {
     static int made = 0;
-    auto d = std::filesystem::temp_directory_path() /
-             ("hoop-bench-" + std::to_string(getpid())) / std::to_string(made++);
+    auto d = std::filesystem::temp_directory_path() / ("hoop-bench-" + std::to_string(getpid())) /
+             std::to_string(made++);
     std::filesystem::create_directories(d);
     return d;
 }

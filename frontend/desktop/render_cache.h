@@ -132,7 +132,7 @@ private:
     std::vector<Uint32> below_; // the target's pixels under a run being drawn
     Uint32 over_[256] = {};     // a white pixel of each alpha blended over one colour in one tint
     uint64_t overKey_ = ~uint64_t{0};
-    TexturePtr blended_;        // streaming: the blended pixels on their way back
+    TexturePtr blended_; // streaming: the blended pixels on their way back
     int blendedW_ = 0, blendedH_ = 0;
     std::string regularPath_, boldPath_;
     std::unordered_map<int, FontPtr> fonts_; // key: size * 2 + bold

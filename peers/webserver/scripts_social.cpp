@@ -16,12 +16,14 @@ namespace {
 constexpr std::size_t kTokenBytes = 128;
 
 bool isTwitterId(std::string_view s) {
-    return !s.empty() && s.size() <= 19 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() && s.size() <= 19 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool sameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -83,7 +85,8 @@ Outcome twitterCheck(Backend& b, const Request& r) {
         p.region = b.countries.codeOf(user->location).value_or("");
         p.gender = r["gender"];
         if (!validCredential(p.username)) return failure(400, "malformed field");
-        const StoreResult res = b.store.createSocialAccount(gid, "TT", ttid, p, b.now(), sessionTokenHash(token));
+        const StoreResult res =
+            b.store.createSocialAccount(gid, "TT", ttid, p, b.now(), sessionTokenHash(token));
         if (res == StoreResult::Ok) {
             const auto created = b.store.accountBySocialId("TT", ttid, &dbError);
             if (!created) break;
@@ -99,7 +102,8 @@ Outcome twitterCheck(Backend& b, const Request& r) {
 // The reply is the address of the user's picture, as plain text.
 Outcome twitterPicture(Backend& b, const Request& r) {
     const auto user = b.social ? b.social->verify(r["acc_key"], r["acc_seckey"]) : std::nullopt;
-    if (!user || !sameName(user->screenName, r["screenName"])) return failure(403, "twitter account not verified");
+    if (!user || !sameName(user->screenName, r["screenName"]))
+        return failure(403, "twitter account not verified");
     if (user->profileImageUrl.empty()) return failure(404, "no picture");
     return {200, user->profileImageUrl, false};
 }
@@ -118,9 +122,8 @@ void addSocialScripts(ScriptTable& t) {
                              {"TTID"},
                              twitterCheck});
     // Not under a base: the web server routes the root path to it.
-    t.add(kTwitterPictureScript, {{{"acc_key", kTokenBytes}, {"acc_seckey", kTokenBytes}, {"screenName", 64}},
-                                  {},
-                                  twitterPicture});
+    t.add(kTwitterPictureScript,
+          {{{"acc_key", kTokenBytes}, {"acc_seckey", kTokenBytes}, {"screenName", 64}}, {}, twitterPicture});
 }
 
 } // namespace webserver

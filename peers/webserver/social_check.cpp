@@ -67,7 +67,8 @@ std::optional<SocialUser> readSocialUser(std::string_view body) {
     if (id == j.end() || !id->is_string() || name == j.end() || !name->is_string()) return std::nullopt;
     u.id = id->get<std::string>();
     u.screenName = name->get<std::string>();
-    if (u.id.empty() || u.id.size() > 19 || u.screenName.empty() || u.screenName.size() > 15) return std::nullopt;
+    if (u.id.empty() || u.id.size() > 19 || u.screenName.empty() || u.screenName.size() > 15)
+        return std::nullopt;
     for (char c : u.id)
         if (c < '0' || c > '9') return std::nullopt;
     for (char c : u.screenName)

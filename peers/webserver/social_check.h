@@ -25,7 +25,8 @@ public:
     virtual ~SocialAccounts() = default;
     // The account the pair belongs to; nothing when the platform refuses the
     // pair, answers anything else or cannot be reached.
-    virtual std::optional<SocialUser> verify(std::string_view accessToken, std::string_view tokenSecret) const = 0;
+    virtual std::optional<SocialUser> verify(std::string_view accessToken,
+                                             std::string_view tokenSecret) const = 0;
 };
 
 // Asks "api/1.1/account/verify_credentials.json" under `base`

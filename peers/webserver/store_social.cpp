@@ -41,8 +41,9 @@ std::optional<Account> Store::accountBySocialId(std::string_view network, std::s
     return loadAccount(where, socialId, error);
 }
 
-StoreResult Store::createSocialAccount(std::string_view gid, std::string_view network, std::string_view socialId,
-                                       const Profile& p, std::int64_t now, std::string_view tokenHash) {
+StoreResult Store::createSocialAccount(std::string_view gid, std::string_view network,
+                                       std::string_view socialId, const Profile& p, std::int64_t now,
+                                       std::string_view tokenHash) {
     std::lock_guard lock(mutex_);
     SocialTransaction tx(*db_);
     if (!tx.ok()) return StoreResult::Error;
@@ -59,7 +60,8 @@ StoreResult Store::createSocialAccount(std::string_view gid, std::string_view ne
         if (!s.run()) return StoreResult::Error;
     }
     // Plain INSERT: a social id another request bound meanwhile is a Conflict.
-    Statement link = db_->prepare("INSERT INTO social_links (network, social_id, account_id) VALUES (?1, ?2, ?3)");
+    Statement link =
+        db_->prepare("INSERT INTO social_links (network, social_id, account_id) VALUES (?1, ?2, ?3)");
     link.bind(1, network).bind(2, socialId).bind(3, id);
     if (!link.run()) return db_->lastErrorWasConstraint() ? StoreResult::Conflict : StoreResult::Error;
     if (!addSession(id, tokenHash, now)) return StoreResult::Error;

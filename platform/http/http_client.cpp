@@ -68,7 +68,7 @@ struct HttpClient::Impl {
     // steady stream of requests allocates little.
     struct Transfer {
         std::shared_ptr<RequestState> state;
-        MimePtr mime; // freed after the request that sends it
+        MimePtr mime;     // freed after the request that sends it
         SlistPtr headers; // the same
         EasyPtr easy;
         std::string body;

@@ -49,8 +49,8 @@ engine::Routine signInRoutine(platform::http::HttpClient& http, std::shared_ptr<
 
 SocialClient::SocialClient(platform::http::HttpClient& http, ClientSettings settings,
                            std::function<void(const std::string& url)> openBrowser)
-    : settings_(std::make_shared<const ClientSettings>(std::move(settings))), shared_(std::make_shared<Shared>()),
-      http_(http), openBrowser_(std::move(openBrowser)) {}
+    : settings_(std::make_shared<const ClientSettings>(std::move(settings))),
+      shared_(std::make_shared<Shared>()), http_(http), openBrowser_(std::move(openBrowser)) {}
 
 SocialClient::~SocialClient() { abandonSignIn(); }
 
@@ -137,7 +137,8 @@ engine::Routine signInRoutine(platform::http::HttpClient& http, std::shared_ptr<
 
 } // namespace
 
-engine::Routine SocialClient::verifyCredentials(TokenPair tokens, std::function<void(const Answer<User>&)> done) {
+engine::Routine SocialClient::verifyCredentials(TokenPair tokens,
+                                                std::function<void(const Answer<User>&)> done) {
     return apiGet<User>(http_, settings_->base + "api/1.1/account/verify_credentials.json", std::move(tokens),
                         parseUser, std::move(done));
 }

@@ -62,7 +62,8 @@ public:
     bool signInUnderway() const;
 
     engine::Routine verifyCredentials(TokenPair tokens, std::function<void(const Answer<User>&)> done);
-    engine::Routine friendIds(TokenPair tokens, std::function<void(const Answer<std::vector<std::string>>&)> done);
+    engine::Routine friendIds(TokenPair tokens,
+                              std::function<void(const Answer<std::vector<std::string>>&)> done);
     engine::Routine followerIds(TokenPair tokens,
                                 std::function<void(const Answer<std::vector<std::string>>&)> done);
 

@@ -21,7 +21,8 @@ std::optional<Json> object(std::string_view body) {
 }
 
 bool digits(std::string_view s) {
-    return !s.empty() && s.size() <= 19 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() && s.size() <= 19 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool plain(std::string_view s, std::size_t max = kMaxText) {
@@ -34,9 +35,9 @@ bool plain(std::string_view s, std::size_t max = kMaxText) {
 
 bool word(std::string_view s, std::size_t max, std::string_view extra) {
     return !s.empty() && s.size() <= max && std::all_of(s.begin(), s.end(), [&](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      extra.find(c) != std::string_view::npos;
-           });
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               extra.find(c) != std::string_view::npos;
+    });
 }
 
 bool webAddress(std::string_view s) {

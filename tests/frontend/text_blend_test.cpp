@@ -131,7 +131,8 @@ TEST_F(TextBlendTest, RunsBlendedOverOneColourMatchSdlOverThatColourFilledIn) {
                         SDL_RenderFillRect(renderer.get(), &area);
                         texts.setBlendsItself(false);
                         texts.draw(run, dst, tint);
-                        SDL_RenderReadPixels(renderer.get(), nullptr, desktop::kTextureFormat, sdl.data(), kW * 4);
+                        SDL_RenderReadPixels(renderer.get(), nullptr, desktop::kTextureFormat, sdl.data(),
+                                             kW * 4);
                         SDL_UpdateTexture(target.get(), nullptr, background.data(), kW * 4);
                         texts.setBlendsItself(true);
                         ASSERT_TRUE(texts.drawOverColour(run, dst, tint, area, colour));
@@ -162,9 +163,27 @@ TEST_F(TextBlendTest, RunsHoldWhatSdlTtfRendersWrapped) {
                           std::to_string(h % 10));
     for (int s = 0; s <= 300; ++s)
         strings.push_back(std::to_string(s));
-    strings.insert(strings.end(), {"000", "+2", "-", "Pause", "Settings", "World Ranking: 0", "AVAVAV",
-                                   "Ta.Vo", "\xE2\x9C\x93", "a\nb", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
-                                   "gjpqy0", "0g", "f.", "(x)", "100%", "1:05", "-3", "Wj", "jj", "x"});
+    strings.insert(strings.end(), {"000",
+                                   "+2",
+                                   "-",
+                                   "Pause",
+                                   "Settings",
+                                   "World Ranking: 0",
+                                   "AVAVAV",
+                                   "Ta.Vo",
+                                   "\xE2\x9C\x93",
+                                   "a\nb",
+                                   "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
+                                   "gjpqy0",
+                                   "0g",
+                                   "f.",
+                                   "(x)",
+                                   "100%",
+                                   "1:05",
+                                   "-3",
+                                   "Wj",
+                                   "jj",
+                                   "x"});
     struct Case {
         int px, wrap;
         engine::TextAlign align;

@@ -131,18 +131,20 @@ TEST_F(ChallengeRequestsTest, OpponentsGetTheirLastOnlineTextAndTheWonCountTrigg
     EXPECT_EQ(c.g_lis_DatPerson_World[0].nAC_High, 120);
     EXPECT_EQ(c.g_lis_DatPerson_World[0].sBestACTime, c.server().Cal_Other_LastOnlineTime(299990000));
     EXPECT_NE(server.posted("getplayerac_test.php")[0].find("SelWhat=none"), std::string::npos);
-    // The friends list sends its platform's friends-only filter, which names nobody.
+    // The friends list sends its platform's friends-only filter: the Twitter
+    // friends (not the player), nobody on Facebook.
     auto* tt = c.engine().component<qel_tt_work>();
     ASSERT_NE(tt, nullptr);
+    tt->g_str_User_ID = "9009";
     tt->FN_Add_Friends("1001", "carol");
-    for (const char* region : {"TTSel", "FBSel"}) {
+    for (const auto& [region, filter] : {std::pair{"TTSel", "1001"}, std::pair{"FBSel", "0"}}) {
         ASSERT_TRUE(t.run(c.challengeRequests().Get_OtherPlayerAC(region)));
         EXPECT_NE(
             server.posted("getplayerac_test.php")
                 .back()
                 .find(platform::http::encodeForm({{"Region", region},
                                                   {"hash", ServerClient::Md5Sum("a11ce" + c.g_str_Key)},
-                                                  {"SelWhat", ServerClient::Convert_String2base64("0")}})),
+                                                  {"SelWhat", ServerClient::Convert_String2base64(filter)}})),
             std::string::npos)
             << region;
     }

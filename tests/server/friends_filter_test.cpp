@@ -31,6 +31,7 @@ TEST(FriendsFilter, TwitterGlueListsFriendsOnceAndIncludesThePlayerOnlyWithFrien
     qel_tt_work_static tt;
     tt.g_str_User_ID = "1001";
     EXPECT_EQ(tt.Get_FBList_SQL_wMe(), "0"); // not a filter on the player alone
+    EXPECT_EQ(tt.Get_FBList_SQL(), "0");
     tt.FN_Add_Friends("1002", "bob");
     tt.FN_Add_Friends("1002", "bob again");
     tt.FN_Add_Friends("10x3", "bad");
@@ -38,7 +39,7 @@ TEST(FriendsFilter, TwitterGlueListsFriendsOnceAndIncludesThePlayerOnlyWithFrien
     EXPECT_EQ(tt.g_lis_friends[0].sName, "bob");
     EXPECT_EQ(tt.g_lis_friends[0].nAppUser, 0);
     EXPECT_EQ(tt.Get_FBList_SQL_wMe(), "1002,1001");
-    EXPECT_EQ(tt.Get_FBList_SQL(), "0");
+    EXPECT_EQ(tt.Get_FBList_SQL(), "1002");
     EXPECT_FALSE(tt.Is_Friend("1002")); // not signed in and checked yet
     tt.g_n_login = 50;
     EXPECT_TRUE(tt.Is_Friend("1002"));

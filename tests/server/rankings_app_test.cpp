@@ -300,8 +300,8 @@ TEST(RankingScreen, RequestsPostTheirFieldsAndBadRepliesLeaveTheListAsItWas) {
     EXPECT_TRUE(c.g_lis_DatRank.empty());
     EXPECT_EQ(server.posted("get_player_rank_T2.php").size(), 2u);
 
-    // Friends: the glue's filters, the list's of friends only (nobody) and
-    // the own rank's of the friends and the player; Facebook names nobody.
+    // Friends: the list and the own rank both send the friends and the
+    // player; Facebook names nobody.
     auto* tt = c.engine().component<qel_tt_work>();
     ASSERT_NE(tt, nullptr);
     tt->g_str_User_ID = "9009";
@@ -314,7 +314,7 @@ TEST(RankingScreen, RequestsPostTheirFieldsAndBadRepliesLeaveTheListAsItWas) {
     server.reply("getrank_T3.php", replyDoc("GETRANK_OK", {}));
     ASSERT_TRUE(t.run(c.server().Get_Rank("AC_High", "AC_HighTime", "TTSel")));
     t.drain();
-    EXPECT_TRUE(sent("getrank_T3.php", "SelWhat", "0"));
+    EXPECT_TRUE(sent("getrank_T3.php", "SelWhat", "1001,1002,9009"));
     ASSERT_EQ(server.posted("get_player_rank_friends.php").size(), 1u);
     EXPECT_TRUE(sent("get_player_rank_friends.php", "SocialData", "1001,1002,9009"));
     ASSERT_TRUE(t.run(c.server().Get_Rank("AC_High", "AC_HighTime", "FBSel")));

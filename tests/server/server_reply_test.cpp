@@ -220,7 +220,7 @@ TEST_F(ReplyTest, TwitterCheckLogsOnTheBoundAccount) {
             "Done0",  "3003",      "1", "2",  "3",
             "4",      "9",         "",  "JP", "",
             "",       "8",         "9", "1",  std::to_string(300000000 - sinceBeat),
-            presence, "300000000", "5", "6", "0123456789abcdef0123456789abcdef"};
+            presence, "300000000", "5", "6",  "0123456789abcdef0123456789abcdef"};
     };
     server.reply("ttcheck_T2.php", replyDoc("TTCHECK", {record(3, "In")}));
     ASSERT_TRUE(t.run(c.server().Post_TT()));

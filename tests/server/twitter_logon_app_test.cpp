@@ -43,7 +43,8 @@ struct Services {
 
 struct TwitterApp : ServerApp {
     TwitterApp(const std::filesystem::path& dir, Services& s)
-        : ServerApp(dir, s.web->root(), "Prod", [&](HoopAppOptions& o) { o.config.socialBase = s.social->base(); }),
+        : ServerApp(dir, s.web->root(), "Prod",
+                    [&](HoopAppOptions& o) { o.config.socialBase = s.social->base(); }),
           services(s) {}
 
     qel_tt_work& tt() { return *eng().component<qel_tt_work>(); }
@@ -64,7 +65,8 @@ struct TwitterApp : ServerApp {
         EXPECT_TRUE(settle([&] { return eng().services().openedUrls().size() > pages; }));
         EXPECT_EQ(services.social->service().pickForNewest(screenName), social::PickOutcome::Done);
         auto note = [&] {
-            if (shown.empty() || shown.back() != text("tex_logon_msg")) shown.push_back(text("tex_logon_msg"));
+            if (shown.empty() || shown.back() != text("tex_logon_msg"))
+                shown.push_back(text("tex_logon_msg"));
             return core().g_str_GID.size() > 3;
         };
         EXPECT_TRUE(settle(note)) << logText();
@@ -196,10 +198,10 @@ struct FriendsFixture {
     }
 };
 
-// The friends tabs send the glue's friends-only filter (Get_FBList_SQL),
-// which names nobody; these two hold once it names the friends (and, for the
-// ranking list, the player too). Until that is decided they do not run.
-TEST(TwitterLogon, DISABLED_ChallengeFriendsTabListsExactlyTheFriendsWithAccounts) {
+// The opponents' friends tab sends the friends-only filter, the ranking's
+// the friends and the player; dan has an account but alice does not follow
+// him.
+TEST(TwitterLogon, ChallengeFriendsTabListsExactlyTheFriendsWithAccounts) {
     FriendsFixture f;
     f.logon("bob_dunks", 300);
     f.logon("cara_swish", 120);
@@ -221,7 +223,7 @@ TEST(TwitterLogon, DISABLED_ChallengeFriendsTabListsExactlyTheFriendsWithAccount
     EXPECT_EQ(c.g_lis_DatPerson_World.size(), 3u);
 }
 
-TEST(TwitterLogon, DISABLED_RankingFriendsTabListsTheFriendsWithAccountsAndThePlayer) {
+TEST(TwitterLogon, RankingFriendsTabListsTheFriendsWithAccountsAndThePlayer) {
     FriendsFixture f;
     f.logon("bob_dunks", 300);
     f.logon("cara_swish", 120);

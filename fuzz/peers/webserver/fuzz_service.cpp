@@ -24,14 +24,17 @@ constexpr const char* kKey = "fuzzKey01";
 // The social platform's word on a token pair: one pair is alice's (the
 // seeds use it), every other one is refused.
 struct OnePairPlatform final : webserver::SocialAccounts {
-    std::optional<webserver::SocialUser> verify(std::string_view token, std::string_view secret) const override {
+    std::optional<webserver::SocialUser> verify(std::string_view token,
+                                                std::string_view secret) const override {
         if (token != "tok" || secret != "sec") return std::nullopt;
-        return webserver::SocialUser{"1001", "alice_hoops", "a@example.com", "Japan", "http://127.0.0.1:9/p.png"};
+        return webserver::SocialUser{"1001", "alice_hoops", "a@example.com", "Japan",
+                                     "http://127.0.0.1:9/p.png"};
     }
 };
 
-webserver::Backend backendOf(webserver::Store& store, const webserver::Clock& clock, const webserver::Seed& seed,
-                             const webserver::CountryTable& countries, const webserver::SocialAccounts& social) {
+webserver::Backend backendOf(webserver::Store& store, const webserver::Clock& clock,
+                             const webserver::Seed& seed, const webserver::CountryTable& countries,
+                             const webserver::SocialAccounts& social) {
     webserver::Backend b{store, clock, seed, countries, 1};
     b.social = &social;
     return b;
@@ -43,7 +46,8 @@ struct World {
     webserver::Seed seed;
     webserver::CountryTable countries;
     OnePairPlatform platform;
-    webserver::Service service{backendOf(*store, clock, seed, countries, platform), kKey, webserver::FormLimits{},
+    webserver::Service service{backendOf(*store, clock, seed, countries, platform), kKey,
+                               webserver::FormLimits{},
                                /*legacyClients=*/true};
     std::vector<std::string> names = service.scripts().names();
     World() {

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (u->id.empty() || u->id.size() > 19 || u->id.find_first_not_of("0123456789") != std::string::npos)
             std::abort();
         if (u->screenName.empty() || u->screenName.size() > 15 ||
-            u->screenName.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") !=
-                std::string::npos)
+            u->screenName.find_first_not_of(
+                "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos)
             std::abort();
         for (const std::string* t : {&u->email, &u->location, &u->profileImageUrl})
             for (unsigned char c : *t)

@@ -100,9 +100,9 @@ TEST_F(SocialTest, FirstLogonCreatesTheBoundAccountAndLaterOnesFindItUnderBothBa
     const Answer cara = ttcheck("1003", signIn("cara_swish"));
     ASSERT_EQ(cara.at(0, 0), "Done1");
     sessions[cara.at(0, 1)] = cara.at(0, 19);
-    const Answer friends = signedPost(
-        "getplayerac_test.php", {{"GID", cara.at(0, 1)}, {"Region", "TTSel"}, {"SelWhat", base64("1001")}},
-        {"GID"});
+    const Answer friends =
+        signedPost("getplayerac_test.php",
+                   {{"GID", cara.at(0, 1)}, {"Region", "TTSel"}, {"SelWhat", base64("1001")}}, {"GID"});
     ASSERT_TRUE(friends.has("GETOTHER_OK")) << friends.body;
     ASSERT_EQ(friends.records.size(), 1u) << friends.body;
     EXPECT_EQ(friends.at(0, 0), gid);
@@ -148,10 +148,11 @@ TEST_F(SocialTest, PictureHelperAnswersTheAddressOnlyForTheTokenPairsOwnName) {
     expectRefused(picture({"1001-forged", "00"}, "alice_hoops"), 403);
     expectRefused(picture(alice, "bob_dunks"), 403);
     // Only at the root, not under a base.
-    EXPECT_EQ(postRaw(server->root(), std::string(kProd) + kPictureScript,
-                      encodeForm({{"acc_key", alice.token}, {"acc_seckey", alice.secret}, {"screenName", "a"}}))
-                  .status,
-              404);
+    EXPECT_EQ(
+        postRaw(server->root(), std::string(kProd) + kPictureScript,
+                encodeForm({{"acc_key", alice.token}, {"acc_seckey", alice.secret}, {"screenName", "a"}}))
+            .status,
+        404);
 }
 
 TEST_F(SocialTest, WithoutASocialPlatformNoTwitterLogonIsTaken) {

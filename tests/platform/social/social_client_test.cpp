@@ -18,7 +18,8 @@ namespace {
 class SocialClientTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server = std::make_unique<social::SocialServer>(social::Options{}, social::AccountBook::builtIn(), peerClock);
+        server = std::make_unique<social::SocialServer>(social::Options{}, social::AccountBook::builtIn(),
+                                                        peerClock);
         std::string error;
         ASSERT_TRUE(server->start(&error)) << error;
         eng.addIoSource(&http);
@@ -28,7 +29,8 @@ protected:
         s.base = std::move(base);
         s.pollSeconds = 0.1;
         s.failuresAllowed = 1;
-        return std::make_unique<SocialClient>(http, s, [this](const std::string& url) { opened.push_back(url); });
+        return std::make_unique<SocialClient>(http, s,
+                                              [this](const std::string& url) { opened.push_back(url); });
     }
     // Frames until `done` holds (a bounded number, real time let pass for the exchanges).
     template <class Done> bool frames(Done done, int max = 200) {

@@ -33,12 +33,15 @@ TEST(SocialWire, ADoneSignInHandsOverTheUserThePairAndTheDigitOnlyFriendIds) {
 TEST(SocialWire, RepliesOutOfShapeAreRefused) {
     const std::string pair = R"(,"access_token":"k","access_token_secret":"s"})";
     for (const std::string& bad : {
-             std::string(""), std::string("[]"), std::string(R"({"status":"maybe"})"),
-             std::string(R"({"status":"done"})"),                          // no user, no pair
-             std::string(R"({"status":"done","user":)") + kUser + "}",     // no pair
+             std::string(""),
+             std::string("[]"),
+             std::string(R"({"status":"maybe"})"),
+             std::string(R"({"status":"done"})"),                      // no user, no pair
+             std::string(R"({"status":"done","user":)") + kUser + "}", // no pair
              std::string(R"({"status":"done","user":{"id_str":"1x","screen_name":"a"})") + pair,
              std::string(R"({"status":"done","user":{"id_str":"1","screen_name":"a b"})") + pair,
-             std::string(R"({"status":"done","user":{"id_str":"1","screen_name":"a","email":"x\u0000"})") + pair,
+             std::string(R"({"status":"done","user":{"id_str":"1","screen_name":"a","email":"x\u0000"})") +
+                 pair,
              std::string(R"({"status":"done","user":)") + kUser +
                  R"(,"access_token":"k\r\nX: y","access_token_secret":"s"})", // a header line
              std::string(R"({"status":"done","user":)") + kUser + pair.substr(0, pair.size() - 1) +
@@ -46,7 +49,8 @@ TEST(SocialWire, RepliesOutOfShapeAreRefused) {
          })
         EXPECT_FALSE(parseSignInAnswer(bad)) << bad;
 
-    EXPECT_TRUE(parseSignInStart(R"({"state":"ab12","url":"http://127.0.0.1:9/oauth/authorize?state=ab12"})"));
+    EXPECT_TRUE(
+        parseSignInStart(R"({"state":"ab12","url":"http://127.0.0.1:9/oauth/authorize?state=ab12"})"));
     for (const char* bad : {R"({"state":"ab12","url":"file:///etc/passwd"})",
                             R"({"state":"a b","url":"http://x/"})", R"({"state":"ab12"})"})
         EXPECT_FALSE(parseSignInStart(bad)) << bad;
