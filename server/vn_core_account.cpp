@@ -6,6 +6,7 @@
 #include "app/achievements/achievement_screens.h"
 #include "app/pending_operations.h"
 #include "modes/vn_mode_singleplayer.h"
+#include "server/challenge_requests.h"
 #include "server/notice_requests.h"
 #include "server/picture_transfers.h"
 #include "server/qel_tt_work.h"
@@ -337,6 +338,8 @@ engine::Routine ServerClient::Post_TT() {
         core_.engine().StartCoroutine(core_.notices().Get_Notice());
         core_.engine().StartCoroutine(core_.notices().Get_Announce());
         core_.engine().StartCoroutine(Post_OSPID());
+        // As after a name logon: the ladder scores were cleared at logout.
+        core_.engine().StartCoroutine(core_.challengeRequests().Post_CheckLadderDone());
         core_.g_str_Menu_Cur = "3.9";
     }
 }

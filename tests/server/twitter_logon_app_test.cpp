@@ -136,14 +136,21 @@ TEST(TwitterLogon, CreatesTheAccountOnFirstLogonFindsItOnTheSecondAndShowsTheOwn
     c.account().Setting_Menu_Update();
     EXPECT_EQ(t.text("pgSet_tex_TT"), "Connected");
 
+    // Alice enters the arcade ladder before she logs out.
+    c.g_n_LD_Score = 42;
+    c.g_str_BestACProcess = "1_0.8_1@2_1.6_2@";
+    ASSERT_TRUE(t.run(c.challengeRequests().Post_LDAC_AC()));
+
     t.logout();
     EXPECT_EQ(t.tt().g_n_login, 0);
     EXPECT_EQ(c.g_str_GID, "");
+    EXPECT_EQ(c.g_nLDAC_Score, 0);
     c.account().Setting_Menu_Update();
     EXPECT_EQ(t.text("pgSet_tex_TT"), "Disconnected");
 
     t.twitterLogon("alice_hoops");
     EXPECT_EQ(c.g_str_GID, gid) << "the same account, found by its Twitter id";
+    EXPECT_TRUE(t.settle([&] { return c.g_nLDAC_Score == 42; })) << "the logon brings the ladder state back";
 }
 
 TEST(TwitterLogon, AForgedTokenPairChangesNothing) {
