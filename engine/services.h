@@ -2,6 +2,8 @@
 // and the debug log.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,10 @@ public:
     void OpenURL(std::string_view url);
     const std::vector<std::string>& openedUrls() const { return opened_; }
     void (*opener)(const std::string&) = nullptr;
+
+    // The window's picture as drawn (RGBA rows, top first) and its size; the
+    // desktop sets it, headless runs have no screen to read.
+    std::function<std::vector<std::uint8_t>(int* width, int* height)> readScreen;
 
     void ReloadScene() { reloadRequested_ = true; }
     bool takeReloadRequest() {

@@ -1,5 +1,7 @@
 #include "server/qel_tt_work.h"
 
+#include <algorithm>
+
 #include "app/vn_core.h"
 #include "engine/engine.h"
 #include "platform/social/social_client.h"
@@ -186,11 +188,20 @@ void qel_tt_work::RequestFriendIds() {
 
 engine::Routine qel_tt_work::PostTWScreenshot() {
     co_await engine::EndOfFrame{};
-    // The engine offers no read-back of the drawn frame; the texture is of
-    // the screen's size and, as the sharing that would use it is the
-    // platform's, it is discarded at once.
+    // The screen as the window drew it, as RGB; the sharing that would use
+    // it is the platform's, so it is discarded at once. Without a window
+    // (headless) the texture of the screen's size stays black.
     const auto& t = engine().time();
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(t.windowWidth) * t.windowHeight * 3);
-    engine().log().line("twitter screenshot " + std::to_string(t.windowWidth) + "x" +
-                        std::to_string(t.windowHeight) + " discarded");
+    int width = t.windowWidth, height = t.windowHeight;
+    std::vector<std::uint8_t> rgba;
+    if (engine().services().readScreen) rgba = engine().services().readScreen(&width, &height);
+    const std::size_t pixels =
+        static_cast<std::size_t>(std::max(0, width)) * static_cast<std::size_t>(std::max(0, height));
+    std::vector<std::uint8_t> rgb(pixels * 3);
+    if (rgba.size() >= pixels * 4)
+        for (std::size_t i = 0; i < pixels; ++i)
+            for (std::size_t k = 0; k < 3; ++k)
+                rgb[i * 3 + k] = rgba[i * 4 + k];
+    engine().log().line("twitter screenshot " + std::to_string(width) + "x" + std::to_string(height) +
+                        (rgba.empty() ? " (no window)" : "") + " discarded");
 }

@@ -422,6 +422,7 @@ DesktopWindow::~DesktopWindow() {
     // which outlives the window: silence and a refusal take their place.
     impl_->eng.audio().setBackend(std::make_unique<engine::NullAudioBackend>());
     impl_->eng.services().opener = nullptr;
+    impl_->eng.services().readScreen = nullptr;
     impl_->eng.commands().add("screenshot", [](engine::CommandContext& c) -> int {
         c.err << "screenshot: no window\n";
         return 2;
@@ -487,6 +488,7 @@ bool DesktopWindow::open(std::string* error) {
     }
     // Web addresses the app opens go to the system's browser.
     m.eng.services().opener = openInBrowser;
+    m.eng.services().readScreen = [this](int* w, int* h) { return readPixels(w, h); };
     // The photo picker shows a folder's pictures in the gallery; a file
     // dropped onto the window is picked too.
     if (auto* picker = m.eng.component<ImagePickerCore>())

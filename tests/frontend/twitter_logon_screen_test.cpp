@@ -64,6 +64,16 @@ TEST(TwitterLogonScreen, TheWatchLineThenTheMainMenuWithTheAccountsPicture) {
     EXPECT_EQ(t.core().g_str_Username, "alice_hoops");
     EXPECT_EQ(picker->OwnTexture().width, 96);
     shot("twitter_logon_main_menu.png");
+
+    // The screenshot for sharing reads the window as drawn, at its size.
+    t.logText();
+    t.eng().StartCoroutine(tt->PostTWScreenshot());
+    step(2);
+    int w = 0, h = 0;
+    (void)win.readPixels(&w, &h);
+    EXPECT_NE(
+        t.logText().find("twitter screenshot " + std::to_string(w) + "x" + std::to_string(h) + " discarded"),
+        std::string::npos);
 }
 
 } // namespace
