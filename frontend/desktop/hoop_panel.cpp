@@ -28,6 +28,14 @@ HoopPanelView hoopPanelView(HoopApp& app) {
         v.linked = true;
         break;
     case -1: v.link = "lost"; break;
+    case -2: {
+        // Lost and handled: while the link searches again its status text
+        // says so; otherwise that text still reads "Connected. (Sucessful)".
+        bool searching = link->_state == States::Scan || link->_state == States::ScanRSSI ||
+                         link->_state == States::Connect;
+        v.link = searching && !link->g_str_MsgStatus.empty() ? link->g_str_MsgStatus : "lost";
+        break;
+    }
     default: v.link = link->g_str_MsgStatus.empty() ? "not connected" : link->g_str_MsgStatus; break;
     }
     if (v.external) return v; // its displays are in its own terminal
