@@ -29,11 +29,12 @@ HoopPanelView hoopPanelView(HoopApp& app) {
         break;
     case -1: v.link = "lost"; break;
     case -2: {
-        // Lost and handled: while the link searches again its status text
-        // says so; otherwise that text still reads "Connected. (Sucessful)".
+        // Lost and handled. The link's status text keeps its last words
+        // ("Connected. (Sucessful)") until a new search writes its own, so
+        // the strip says what the link is doing itself.
         bool searching = link->_state == States::Scan || link->_state == States::ScanRSSI ||
                          link->_state == States::Connect;
-        v.link = searching && !link->g_str_MsgStatus.empty() ? link->g_str_MsgStatus : "lost";
+        v.link = searching ? "lost, looking for it" : "lost";
         break;
     }
     default: v.link = link->g_str_MsgStatus.empty() ? "not connected" : link->g_str_MsgStatus; break;

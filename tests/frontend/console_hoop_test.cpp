@@ -88,6 +88,17 @@ TEST(HoopKeys, TheStripCallsAHoopLostOffTheHomePageLost) {
     desktop::HoopPanelView v = desktop::hoopPanelView(*t.app);
     EXPECT_FALSE(v.linked);
     EXPECT_EQ(v.link, "lost");
+    // While it looks for the hoop again, and once it found it.
+    for (int i = 0; i < 600 && link->g_n_BluetoothConnect == -2; ++i) {
+        t.frames(1);
+        if (link->g_n_BluetoothConnect == -2) {
+            ASSERT_NE(desktop::hoopPanelView(*t.app).link, "Connected. (Sucessful)") << "frame " << i;
+        }
+        if (i == 300) {
+            ASSERT_TRUE(desktop::hoopKey(*t.app, 'o', &msg));
+        }
+    }
+    EXPECT_EQ(desktop::hoopPanelView(*t.app).link, "connected");
 }
 
 TEST(HoopKeys, TheStripNamesAnExternalHoopSim) {
