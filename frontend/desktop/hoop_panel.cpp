@@ -28,6 +28,15 @@ HoopPanelView hoopPanelView(HoopApp& app) {
         v.linked = true;
         break;
     case -1: v.link = "lost"; break;
+    case -2: {
+        // Lost and handled. The link's status text keeps its last words
+        // ("Connected. (Sucessful)") until a new search writes its own, so
+        // the strip says what the link is doing itself.
+        bool searching = link->_state == States::Scan || link->_state == States::ScanRSSI ||
+                         link->_state == States::Connect;
+        v.link = searching ? "lost, looking for it" : "lost";
+        break;
+    }
     default: v.link = link->g_str_MsgStatus.empty() ? "not connected" : link->g_str_MsgStatus; break;
     }
     if (v.external) return v; // its displays are in its own terminal

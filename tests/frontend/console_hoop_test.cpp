@@ -68,6 +68,39 @@ TEST(HoopKeys, PlayTheSimulatedHoopOnceTheLinkIsUp) {
     EXPECT_EQ(msg, "hoop on");
 }
 
+// Off the home page a lost hoop is marked handled (-2) and the link's status
+// text keeps its last words, "Connected. (Sucessful)": the strip must not
+// repeat them beside its red mark.
+TEST(HoopKeys, TheStripCallsAHoopLostOffTheHomePageLost) {
+    TempDir dir;
+    TestApp t(dir.path());
+    ASSERT_TRUE(t.start());
+    auto* link = t.eng().component<vn_ble_core>();
+    for (int i = 0; i < 300 && link->g_n_BluetoothConnect < 2; ++i)
+        t.frames(1);
+    ASSERT_EQ(link->g_n_BluetoothConnect, 2);
+    t.go("3");
+    std::string msg;
+    ASSERT_TRUE(desktop::hoopKey(*t.app, 'o', &msg));
+    for (int i = 0; i < 300 && link->g_n_BluetoothConnect != -2; ++i)
+        t.frames(1);
+    ASSERT_EQ(link->g_n_BluetoothConnect, -2);
+    desktop::HoopPanelView v = desktop::hoopPanelView(*t.app);
+    EXPECT_FALSE(v.linked);
+    EXPECT_EQ(v.link, "lost");
+    // While it looks for the hoop again, and once it found it.
+    for (int i = 0; i < 600 && link->g_n_BluetoothConnect == -2; ++i) {
+        t.frames(1);
+        if (link->g_n_BluetoothConnect == -2) {
+            ASSERT_NE(desktop::hoopPanelView(*t.app).link, "Connected. (Sucessful)") << "frame " << i;
+        }
+        if (i == 300) {
+            ASSERT_TRUE(desktop::hoopKey(*t.app, 'o', &msg));
+        }
+    }
+    EXPECT_EQ(desktop::hoopPanelView(*t.app).link, "connected");
+}
+
 TEST(HoopKeys, TheStripNamesAnExternalHoopSim) {
     TempDir dir;
     TestApp t(dir.path(), 7, [](HoopAppOptions& o) { o.config.hoop = "socket:/nonexistent/hoop.sock"; });
