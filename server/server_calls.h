@@ -123,6 +123,9 @@ inline void startEmptyAccount(vn_core& c) {
         c.g_lis_DAT_Training[i].nPass = 0;
         if (auto* b = c.g_lis_DAT_Training[i].btn_trigger) b->interactable = false;
     }
+    // A new account reports its push id as a logon does, so the messages of
+    // a challenge reach the player before the next logon.
+    c.SData_addChild(false, "Post_OSPID", -99, -99, -99, "", "", "");
 }
 
 inline void addSession(const vn_core& c, Form& form) {

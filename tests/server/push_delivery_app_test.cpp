@@ -110,23 +110,31 @@ struct TwoPhones : ::testing::Test {
         auto& c = p.core();
         c.g_str_Username = name;
         c.g_str_Password = name + "-pw";
-        const auto posts = [&] {
-            const std::string log = p.app->logText();
-            int n = 0;
-            for (auto at = log.find("send2server Post_OSPID"); at != std::string::npos;
-                 at = log.find("send2server Post_OSPID", at + 1))
-                ++n;
-            return n;
-        };
-        const int before = posts();
+        const int before = pushIdPosts(p);
         ASSERT_TRUE(p.app->run(c.server().Post_Login()));
         ASSERT_EQ(c.g_str_Menu_Cur, "3") << p.app->logText();
+        pushIdPosted(p, before);
+    }
+    int pushIdPosts(Phone& p) {
+        const std::string log = p.app->logText();
+        int n = 0;
+        for (auto at = log.find("send2server Post_OSPID"); at != std::string::npos;
+             at = log.find("send2server Post_OSPID", at + 1))
+            ++n;
+        return n;
+    }
+    // Runs frames until the queue has sent the push id once more than
+    // `before` (as a logon or a registration queues it) and nothing is left
+    // under way.
+    void pushIdPosted(Phone& p, int before) {
+        auto& c = p.core();
         int quiet = 0;
         ASSERT_TRUE(until({&p}, [&] {
+            const bool posted = pushIdPosts(p) > before;
             const bool queued =
                 std::any_of(c.g_lis_SData.begin(), c.g_lis_SData.end(), [](auto& s) { return s.bReq; });
             quiet = c.server().Http().pending() == 0 && !queued ? quiet + 1 : 0;
-            return quiet > 5 && posts() > before;
+            return quiet > 5 && posted;
         }));
     }
 
@@ -139,10 +147,11 @@ TEST_F(TwoPhones, AChallengeReachesTheRunningAppOfThePlayerChallengedOnce) {
     open(a);
     open(b);
     ASSERT_TRUE(until({&a, &b}, [&] { return hasPushId(a) && hasPushId(b); }));
+    // Both have only registered: the registration reports the push id.
     registerPlayer(a, "alice");
-    logon(a, "alice");
+    pushIdPosted(a, 0);
     registerPlayer(b, "bob");
-    logon(b, "bob");
+    pushIdPosted(b, 0);
 
     // bob plays the challenge-to game against alice, who keeps her app open.
     auto& c = b.core();
