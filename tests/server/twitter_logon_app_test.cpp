@@ -218,7 +218,11 @@ TEST(TwitterLogon, ChallengeFriendsTabListsExactlyTheFriendsWithAccounts) {
     ASSERT_TRUE(alice.settle([&] { return alice.tt().g_lis_friends.size() == 2; }));
 
     ASSERT_TRUE(alice.run(c.challengeRequests().Get_OtherPlayerAC("TTSel")));
-    EXPECT_EQ(names(c.g_lis_DatPerson_World), (std::vector<std::string>{"bob_dunks", "cara_swish"}));
+    // Opponents come by their last heartbeat, which of the two is later
+    // depends on the run: the set is what counts.
+    auto listed = names(c.g_lis_DatPerson_World);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, (std::vector<std::string>{"bob_dunks", "cara_swish"}));
 
     // The world list: the friends' rows are the ones the screen tints red.
     ASSERT_TRUE(alice.run(c.challengeRequests().Get_OtherPlayerAC("none")));
