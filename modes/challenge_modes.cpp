@@ -247,15 +247,15 @@ void OfflineChallengeMode::timeUpWait() {
 
 void OfflineChallengeMode::results() {
     if (sp_.core_->g_n_GameMode == 300)
-        ladderResults("Post_LDAC_AC_ChallengeTo");
+        ladderResults("3.20.2.0.0", "Post_LDAC_AC_ChallengeTo");
     else
         answerResults();
 }
 
-void OfflineChallengeMode::ladderResults(const char* post) {
+void OfflineChallengeMode::ladderResults(const char* menu, const char* post) {
     auto& c = *sp_.core_;
     const int score = c.g_n_Score_Cur, opponent = c.challenges().opponentScore();
-    c.g_str_Menu_Cur = "3.20.2.0.0";
+    c.g_str_Menu_Cur = menu;
     sp_.voice(8);
     sp_.pgChallRes_tex_result->text = "Fail";
     if (opponent < score) {
@@ -366,7 +366,9 @@ void LadderSingleBallChallengeMode::timeUpWait() {
 }
 
 void LadderSingleBallChallengeMode::results() {
-    sp_.offlineChallenge_.ladderResults("Post_LDSB_ChallengeTo");
+    // The single-ball ladder's own result screen ("Ladder  Single Ball
+    // Challenge"), not the arcade ladder's.
+    sp_.offlineChallenge_.ladderResults("3.20.2.1.0", "Post_LDSB_ChallengeTo");
 }
 
 void LadderSingleBallChallengeMode::resultsReturn() { sp_.offlineChallenge_.resultsReturn(); }

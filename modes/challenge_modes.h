@@ -42,9 +42,10 @@ public:
     // Step 0: both players' pictures, names and scores, the stage of an
     // arcade game, "READY" and the stage's call.
     void prepareScreen(bool arcade);
-    // The results of a ladder challenge (300, 500): "Win" queues `post`, the
-    // ladder's challenge result; a level or lower score is "Fail".
-    void ladderResults(const char* post);
+    // The results of a ladder challenge (300, 500) on the result screen
+    // `menu`: "Win" queues `post`, the ladder's challenge result; a level or
+    // lower score is "Fail".
+    void ladderResults(const char* menu, const char* post);
 
 private:
     void answerResults();

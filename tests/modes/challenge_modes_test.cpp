@@ -120,7 +120,7 @@ TEST_F(ChallengeGame, ASingleBallChallengeReplaysByTotalTime) {
     EXPECT_EQ(opponent(), 1);
     ASSERT_TRUE(untilStep(310, 10));
     EXPECT_EQ(sp().pgChallRes_tex_result->text, "Fail");
-    EXPECT_EQ(core().g_str_Menu_Cur, "3.20.2.0.0");
+    EXPECT_EQ(core().g_str_Menu_Cur, "3.20.2.1.0");
 }
 
 } // namespace
