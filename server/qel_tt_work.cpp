@@ -79,12 +79,7 @@ void qel_tt_work::FixedUpdate() {
 }
 
 void qel_tt_work::Act_Login() {
-    g_str_email.clear();
-    g_str_User_ID.clear();
-    g_str_User_Name.clear();
-    g_n_UserInfoArrived = 0;
-    IsAuntifivated = false;
-    g_n_login = 0;
+    // The same clearing as the start of a sign-in, which follows at once.
     startLogin();
 }
 

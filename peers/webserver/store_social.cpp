@@ -4,30 +4,6 @@
 #include "peers/webserver/store.h"
 
 namespace webserver {
-namespace {
-
-// BEGIN ... COMMIT around the creation; rolled back unless committed.
-class SocialTransaction {
-public:
-    explicit SocialTransaction(Database& db) : db_(db), open_(db.exec("BEGIN IMMEDIATE")) {}
-    ~SocialTransaction() {
-        if (open_) db_.exec("ROLLBACK");
-    }
-    bool ok() const { return open_; }
-    bool commit() {
-        if (!open_) return false;
-        open_ = false;
-        if (db_.exec("COMMIT")) return true;
-        db_.exec("ROLLBACK");
-        return false;
-    }
-
-private:
-    Database& db_;
-    bool open_;
-};
-
-} // namespace
 
 std::optional<Account> Store::accountBySocialId(std::string_view network, std::string_view socialId,
                                                 bool* error) {
@@ -45,7 +21,7 @@ StoreResult Store::createSocialAccount(std::string_view gid, std::string_view ne
                                        std::string_view socialId, const Profile& p, std::int64_t now,
                                        std::string_view tokenHash) {
     std::lock_guard lock(mutex_);
-    SocialTransaction tx(*db_);
+    Transaction tx(*db_);
     if (!tx.ok()) return StoreResult::Error;
     Statement st = db_->prepare(
         "INSERT INTO accounts (gid, username, password_hash, email, country, region, gender, created, "
