@@ -36,11 +36,10 @@ void OfflineListAdapter::FixedUpdate() {
 }
 
 bool OfflineListAdapter::isFriend(const clsDat_Person& p) const {
-    // The Facebook glue knows no friends here; the Twitter one while linked.
-    if (auto* tt = engine().component<qel_tt_work>(); tt && tt->g_n_login == 50)
-        for (const auto& f : tt->g_lis_friends)
-            if (f.sID == p.sTTID) return true;
-    return false;
+    // Either glue may know the row's player as a friend.
+    const auto* tt = engine().component<qel_tt_work>();
+    const auto* fb = engine().component<qel_fb_work>();
+    return (tt && tt->Is_Friend(p.sTTID)) || (fb && fb->Is_Friend(p.sFBID));
 }
 
 void OfflineListAdapter::BindRow(engine::Widget& row, int index) const {

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/account/account_screens.h"
+#include "app/challenges/challenge_screens.h"
 #include "app/image_picker_core.h"
 #include "peers/social/social_server.h"
 #include "platform/http/http_client.h"
@@ -232,6 +233,18 @@ TEST(TwitterLogon, ChallengeFriendsTabListsExactlyTheFriendsWithAccounts) {
     std::sort(friends.begin(), friends.end());
     EXPECT_EQ(friends, (std::vector<std::string>{"bob_dunks", "cara_swish"}));
     EXPECT_EQ(c.g_lis_DatPerson_World.size(), 3u);
+    // The rows as the screen binds them: the friends' "Challenge" red.
+    auto* list = alice.eng().scene().findAs<engine::ListView>("OfflineListAdapter");
+    ASSERT_NE(list, nullptr);
+    c.challengeScreens().onClick_pgMain_Offline(); // the world tab asks for the same list
+    ASSERT_TRUE(alice.settle([&] { return list->count() == 3; }));
+    for (int i = 0; i < 3; ++i) {
+        engine::Widget* row = list->RowFor(i);
+        ASSERT_NE(row, nullptr);
+        const auto& p = c.g_lis_DatPerson_World[static_cast<size_t>(i)];
+        const bool red = row->child("ButtonChall")->color == engine::Color::red();
+        EXPECT_EQ(red, p.sName != "dan_rebound") << p.sName;
+    }
 }
 
 TEST(TwitterLogon, RankingFriendsTabListsTheFriendsWithAccountsAndThePlayer) {
