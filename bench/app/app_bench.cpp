@@ -207,22 +207,27 @@ void BM_MainMenuRequestFrames(benchmark::State& state) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     };
     long allocations = 0;
+    double sending = 0, reading = 0;
     for (auto _ : state) {
         settle(b.app);
         core.g_f_Time2PeriodUpdate = 5.5f; // this frame sends both
         const long before = bench_alloc::threadAllocations();
-        double seconds = timed();
+        const double send = timed();
         if (!b.app.engine().ioInFlight()) {
             state.SkipWithError("the frame sent no request");
             return;
         }
         settle(b.app);
-        seconds += timed();
+        const double read = timed();
         allocations += bench_alloc::threadAllocations() - before;
-        state.SetIterationTime(seconds);
+        sending += send;
+        reading += read;
+        state.SetIterationTime(send + read);
     }
-    state.counters["allocs_per_pair"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["allocs_per_pair"] = static_cast<double>(allocations) / n;
+    state.counters["sending_frame_us"] = 1e6 * sending / n;
+    state.counters["reading_frame_us"] = 1e6 * reading / n;
     if (core.gobj_panel_network_broken->shown()) state.SkipWithError("the heartbeat was not answered");
 }
 BENCHMARK(BM_MainMenuRequestFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -43,11 +43,16 @@ TransferThread::~TransferThread() {
 }
 
 void TransferThread::submit(std::unique_ptr<Transfer> t) {
+    bool wake = false;
     {
         std::lock_guard lock(m_);
         submitted_.push_back(std::move(t));
+        // A wake-up already sent takes along everything handed over before
+        // the thread collects it (the frame's two heartbeat requests).
+        wake = !wakeSent_;
+        wakeSent_ = true;
     }
-    curl_.multi_wakeup(multi_.get());
+    if (wake) curl_.multi_wakeup(multi_.get());
 }
 
 void TransferThread::takeFinished(std::vector<std::unique_ptr<Transfer>>& out) {
@@ -155,6 +160,7 @@ void TransferThread::run() {
             std::lock_guard lock(m_);
             if (stop_) break;
             incoming_.swap(submitted_);
+            wakeSent_ = false;
         }
         for (auto& t : incoming_) {
             t->started = setUp(*t);
