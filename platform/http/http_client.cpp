@@ -1,8 +1,7 @@
 #include "platform/http/http_client.h"
 
-#include "platform/text/hex.h"
-
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <vector>
 
@@ -13,21 +12,32 @@ namespace platform::http {
 
 namespace {
 
-bool unreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~';
-}
+// Letters, digits and "-._~" go out as they are.
+constexpr std::array<bool, 256> kUnreserved = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                    c == '-' || c == '.' || c == '_' || c == '~';
+    return t;
+}();
 
 } // namespace
 
 void appendPercentEncoded(std::string& out, std::string_view text) {
-    for (unsigned char c : text) {
-        if (unreserved(c)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            platform::text::appendHexByte(out, c, platform::text::HexCase::Upper);
-        }
+    // Runs of unreserved bytes are appended whole (the heartbeat's values
+    // are mostly digits), each other byte as %XX.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t run = i;
+        while (run < text.size() && kUnreserved[static_cast<unsigned char>(text[run])])
+            ++run;
+        out.append(text.data() + i, run - i);
+        if (run == text.size()) break;
+        const auto c = static_cast<unsigned char>(text[run]);
+        const char escaped[3] = {'%', kDigits[c >> 4], kDigits[c & 15]};
+        out.append(escaped, 3);
+        i = run + 1;
     }
 }
 
