@@ -30,10 +30,8 @@ TransferThread::TransferThread(const CurlApi& curl, MultiPtr multi) : curl_(curl
     incoming_.reserve(kQueueRoom);
     running_.reserve(kQueueRoom);
     done_.reserve(kQueueRoom);
-    thread_ = std::thread([this] {
-        pthread_setname_np(pthread_self(), "hoop-http");
-        run();
-    });
+    thread_ = std::thread([this] { run(); });
+    pthread_setname_np(thread_.native_handle(), "hoop-http"); // named before the first request goes out
 }
 
 TransferThread::~TransferThread() {
