@@ -1,5 +1,6 @@
 // Whole-app costs: frames on the home page (idle, and with the hoop
-// connected) and on the main menu with the heap allocations they make, and
+// connected) and on the main menu with the heap allocations they make, the
+// two main-menu frames that send and read the five-second requests, and
 // start-up from nothing to the first built screen.
 #include <benchmark/benchmark.h>
 
