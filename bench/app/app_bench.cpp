@@ -14,6 +14,7 @@
 #include "app/hoop_app.h"
 #include "app/vn_core.h"
 #include "device/vn_ble_core.h"
+#include "platform/http/http_client.h"
 #include "server/server_client.h"
 
 #include "bench/alloc_counter.h"
@@ -214,7 +215,7 @@ void BM_MainMenuRequestFrames(benchmark::State& state) {
         core.g_f_Time2PeriodUpdate = 5.5f; // this frame sends both
         const long before = bench_alloc::threadAllocations();
         const double send = timed();
-        if (!b.app.engine().ioInFlight()) {
+        if (core.server().Http().pending() == 0) {
             state.SkipWithError("the frame sent no request");
             return;
         }
