@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <system_error>
 
 namespace platform::http {
 
@@ -21,7 +22,12 @@ std::unique_ptr<TransferThread> TransferThread::start(const CurlApi& curl, std::
         *why = "cannot create the transfer set";
         return nullptr;
     }
-    return std::make_unique<TransferThread>(curl, std::move(multi));
+    try {
+        return std::make_unique<TransferThread>(curl, std::move(multi));
+    } catch (const std::system_error& e) {
+        *why = std::string("cannot start the transfer thread: ") + e.what();
+        return nullptr;
+    }
 }
 
 TransferThread::TransferThread(const CurlApi& curl, MultiPtr multi) : curl_(curl), multi_(std::move(multi)) {
