@@ -16,8 +16,8 @@ namespace {
 constexpr std::array<bool, 256> kUnreserved = [] {
     std::array<bool, 256> t{};
     for (int c = 0; c < 256; ++c)
-        t[static_cast<size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                    c == '-' || c == '.' || c == '_' || c == '~';
+        t[static_cast<size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                    (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
     return t;
 }();
 
@@ -185,7 +185,9 @@ struct HttpClient::Impl {
         delivering.clear();
     }
 
-    size_t inFlight() const { return thread ? outstanding - std::min(outstanding, thread->finishedCount()) : 0; }
+    size_t inFlight() const {
+        return thread ? outstanding - std::min(outstanding, thread->finishedCount()) : 0;
+    }
 
     // Stops the thread; requests not delivered yet complete with `why`.
     void stopThread(const char* why) {
@@ -260,9 +262,9 @@ bool HttpClient::inFlight() const {
 
 void HttpClient::waitForProgress(double seconds) {
     if (!inFlight()) return;
-    auto deadline = std::chrono::steady_clock::now() +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(std::max(0.0, seconds)));
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(std::max(0.0, seconds)));
     impl_->thread->waitForFinished(impl_->outstanding, deadline);
 }
 

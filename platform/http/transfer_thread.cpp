@@ -112,9 +112,7 @@ bool TransferThread::setUp(Transfer& t) {
     curl_.easy_setopt(easy, CURLOPT_WRITEDATA, &t);
     curl_.easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error);
     switch (t.kind) {
-    case Transfer::Kind::Get:
-        curl_.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-        break;
+    case Transfer::Kind::Get: curl_.easy_setopt(easy, CURLOPT_HTTPGET, 1L); break;
     case Transfer::Kind::Post:
         curl_.easy_setopt(easy, CURLOPT_POST, 1L);
         curl_.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postData.size()));

@@ -87,8 +87,8 @@ private:
 
     std::mutex m_;
     std::condition_variable finishedCv_;
-    bool stop_ = false;                             // under m_
-    bool wakeSent_ = false; // under m_: a wake-up not answered by a collection yet
+    bool stop_ = false;                                // under m_
+    bool wakeSent_ = false;                            // under m_: a wake-up not answered by a collection yet
     std::vector<std::unique_ptr<Transfer>> submitted_; // under m_
     std::vector<std::unique_ptr<Transfer>> finished_;  // under m_
     std::atomic<size_t> finishedCount_{0};

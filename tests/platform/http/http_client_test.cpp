@@ -330,7 +330,8 @@ TEST(HttpClient, NoRequestStartsNoThreadAndLoadsNothing) {
     }
     // The first request starts the thread; closing the idle connections ends it.
     TestServer s;
-    s.srv.Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+    s.srv.Get("/x",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
     HttpClient c;
     auto p = c.get(s.url("/x"));
     EXPECT_EQ(transferThreads(), 1u);
