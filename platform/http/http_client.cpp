@@ -156,6 +156,7 @@ struct HttpClient::Impl {
     // Keeps a transfer that came back for a later request.
     void recycle(std::unique_ptr<Transfer> t) {
         t->mime.reset();
+        t->headers.reset();
         if (spares.size() < kSpares) spares.push_back(std::move(t));
     }
 
@@ -240,7 +241,17 @@ PendingReply HttpClient::postMultipart(const std::string& url, const Form& field
 }
 
 PendingReply HttpClient::get(const std::string& url) {
-    return impl_->begin(url, [](Transfer& t) { t.kind = Transfer::Kind::Get; });
+    return impl_->begin(url, [](Transfer& t) {
+        t.kind = Transfer::Kind::Get;
+        t.headerLines.clear();
+    });
+}
+
+PendingReply HttpClient::get(const std::string& url, const std::vector<std::string>& headers) {
+    return impl_->begin(url, [&](Transfer& t) {
+        t.kind = Transfer::Kind::Get;
+        t.headerLines = headers;
+    });
 }
 
 size_t HttpClient::pending() const { return impl_->outstanding; }

@@ -94,6 +94,9 @@ public:
     // POST multipart/form-data with the fields and one file part.
     PendingReply postMultipart(const std::string& url, const Form& fields, FilePart file);
     PendingReply get(const std::string& url);
+    // GET with extra header lines ("Authorization: ..."); lines holding a
+    // line break are not sent.
+    PendingReply get(const std::string& url, const std::vector<std::string>& headers);
 
     // Requests not completed yet.
     size_t pending() const;

@@ -112,7 +112,22 @@ bool TransferThread::setUp(Transfer& t) {
     curl_.easy_setopt(easy, CURLOPT_WRITEDATA, &t);
     curl_.easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error);
     switch (t.kind) {
-    case Transfer::Kind::Get: curl_.easy_setopt(easy, CURLOPT_HTTPGET, 1L); break;
+    case Transfer::Kind::Get: {
+        curl_.easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl_slist* list = nullptr;
+        for (const auto& h : t.headerLines) {
+            if (h.find_first_of("\r\n") != std::string::npos) continue;
+            curl_slist* next = curl_.slist_append(list, h.c_str());
+            if (!next) {
+                if (list) curl_.slist_free_all(list);
+                return false;
+            }
+            list = next;
+        }
+        t.headers.reset(list);
+        if (list) curl_.easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+        break;
+    }
     case Transfer::Kind::Post:
         curl_.easy_setopt(easy, CURLOPT_POST, 1L);
         curl_.easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.postData.size()));
@@ -151,6 +166,7 @@ void TransferThread::collectFinished() {
         if (t.result == CURLE_OK) curl_.easy_getinfo(t.easy.get(), CURLINFO_RESPONSE_CODE, &t.status);
         curl_.multi_remove_handle(multi_.get(), t.easy.get());
         t.mime.reset();
+        t.headers.reset();
         done_.push_back(std::move(*it));
         running_.erase(it);
     }
@@ -190,6 +206,7 @@ void TransferThread::run() {
     for (auto& t : running_) {
         curl_.multi_remove_handle(multi_.get(), t->easy.get());
         t->mime.reset();
+        t->headers.reset();
     }
 }
 

@@ -31,13 +31,15 @@ struct Transfer {
     std::string postData; // the body of a Post; curl reads it while it runs
     Form fields;          // a Multipart's fields and file
     FilePart file;
+    std::vector<std::string> headerLines; // extra header lines of a Get
     long connectTimeoutMs = 0;
     long totalTimeoutMs = 0;
     size_t maxBody = 0;
     std::shared_ptr<RequestState> state; // touched by the main thread only
 
     // Curl's while the transfer runs.
-    MimePtr mime; // freed once the transfer finished
+    MimePtr mime;     // freed once the transfer finished
+    SlistPtr headers; // the same
     EasyPtr easy;
     bool handleUsed = false; // reset before the next setup
 

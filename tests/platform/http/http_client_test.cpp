@@ -176,6 +176,20 @@ TEST(HttpClient, ReusedRequestsCarryNothingOver) {
     EXPECT_EQ(held.peek().body, "n=" + std::string(3000, 'x'));
 }
 
+TEST(HttpClient, GetWithHeaderLinesSendsThemOnceAndNoLineBreaks) {
+    TestServer s;
+    s.srv.Get("/who", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.get_header_value("Authorization") + "|" + req.get_header_value("X-Injected"),
+                        "text/plain");
+    });
+    HttpClient c;
+    auto p = c.get(s.url("/who"), {"Authorization: Token k:s", "X-Bad: a\r\nX-Injected: 1"});
+    EXPECT_EQ(pump(c, p).body, "Token k:s|");
+    // The handle goes back to the spares: a plain GET after it sends no header of it.
+    auto q = c.get(s.url("/who"));
+    EXPECT_EQ(pump(c, q).body, "|");
+}
+
 TEST(HttpClient, SeveralRequestsInFlightAtOnce) {
     TestServer s;
     std::mutex m;
