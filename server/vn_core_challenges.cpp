@@ -7,6 +7,7 @@
 
 #include "server/challenge_rows.h"
 #include "server/picture_transfers.h"
+#include "server/request_hash.h"
 #include "server/server_calls.h"
 
 using namespace server_calls;
@@ -89,10 +90,16 @@ engine::Routine ChallengeRequests::Get_OfflineWin_Data() { return OfflineWin(fal
 
 engine::Routine ChallengeRequests::OfflineWin(bool profileTab) {
     auto& c = core_;
-    const std::string script = "getofflinewin.php";
-    Form form{{"GID", c.g_str_GID}, {"hash", hashOfPlayer(c)}};
+    // Sent with every heartbeat: built in the request buffers, the reply
+    // read in place.
+    static constexpr std::string_view script = "getofflinewin.php";
+    auto& b = c.server().buffers();
+    server::requestHashInto({c.g_str_GID, c.g_str_Key}, b.hashText, b.hash);
+    platform::http::FormWriter form(b.body);
+    form.add("GID", c.g_str_GID).add("hash", b.hash);
     addSession(c, form);
-    const std::string text = co_await post(c, script, form);
+    auto sent = postBody(c, script);
+    const std::string_view text = co_await sent;
     if (text.empty()) co_return; // no reply
     c.g_n_OfflineWin_To = 0;
     if (!marked(c, script, text, "OFFLINEWIN")) co_return;

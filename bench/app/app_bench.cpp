@@ -1,9 +1,11 @@
 // Whole-app costs: frames on the home page (idle, and with the hoop
-// connected) and on the main menu with the heap allocations they make, and
+// connected) and on the main menu with the heap allocations they make, the
+// two main-menu frames that send and read the five-second requests, and
 // start-up from nothing to the first built screen.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <new>
@@ -12,6 +14,7 @@
 #include "app/hoop_app.h"
 #include "app/vn_core.h"
 #include "device/vn_ble_core.h"
+#include "platform/http/http_client.h"
 #include "server/server_client.h"
 
 #include "bench/alloc_counter.h"
@@ -61,6 +64,12 @@ struct BenchApp {
     }
     bool hoopConnected() { return app.core().pgSet_tex_BLE->text == "Connected"; }
 };
+
+// Waits (at most 10 s) until no request the app sent is under way.
+void settle(HoopApp& app) {
+    for (int i = 0; i < 200 && app.engine().ioInFlight(); ++i)
+        app.engine().waitForIo(0.05);
+}
 
 // Steps frames in the benchmark loop and reports the heap allocations per
 // frame and the share of frames that allocated at all (the frame's own, on
@@ -130,15 +139,16 @@ BENCHMARK(BM_HomePageFrameHoopConnected);
 // offline-win fetch beside it. The frames run far faster than 30 a second,
 // so after a frame that left a request under way the benchmark waits
 // (untimed) for its reply, as the time to the next frame would.
-void BM_MainMenuFrameHoopConnected(benchmark::State& state) {
-    BenchApp b(options());
+// Starts the app with the hoop on the main menu, the player registered with
+// the in-process web server when `loggedOn`, and runs it until it settles.
+bool mainMenuWithHoop(benchmark::State& state, BenchApp& b, bool loggedOn) {
     if (const auto started = b.startWithHoop(); !started) {
         state.SkipWithError(started.error().c_str());
-        return;
+        return false;
     }
     auto& core = b.app.core();
     auto& eng = b.app.engine();
-    if (state.range(0)) {
+    if (loggedOn) {
         core.g_str_Username = "bench_player";
         core.g_str_Password = "secret1";
         core.g_str_Email = "bench@example.com";
@@ -152,36 +162,77 @@ void BM_MainMenuFrameHoopConnected(benchmark::State& state) {
         }
         if (core.g_str_GID.empty()) {
             state.SkipWithError("the in-process web server did not register the player");
-            return;
+            return false;
         }
     }
     core.g_str_Menu_Cur = "3";
-    auto settle = [](BenchApp& a) {
-        for (int i = 0; i < 200 && a.app.engine().ioInFlight(); ++i)
-            a.app.engine().waitForIo(0.05);
-    };
     for (int i = 0; i < 300; ++i) {
-        settle(b);
+        settle(b.app);
         b.step();
     }
     if (!core.gobj_panel_main->shown() || core.gobj_panel_network_broken->shown()) {
         state.SkipWithError("not on the main menu with the server reached");
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_MainMenuFrameHoopConnected(benchmark::State& state) {
+    BenchApp b(options());
+    if (!mainMenuWithHoop(state, b, state.range(0) != 0)) return;
+    auto& core = b.app.core();
     measureFrames(state, b, [](benchmark::State& st, BenchApp& a) {
         // Not logged on, nothing answers the reply watch: held as answered,
         // so that the network-lost panel never opens.
         if (a.app.core().g_str_GID.empty()) a.app.core().g_f_Time2ReceiveUpdate = 0;
         if (!a.app.engine().ioInFlight()) return;
         st.PauseTiming();
-        for (int i = 0; i < 200 && a.app.engine().ioInFlight(); ++i)
-            a.app.engine().waitForIo(0.05);
+        settle(a.app);
         st.ResumeTiming();
     });
     // Unanswered heartbeats would have opened the network-lost panel.
     if (core.gobj_panel_network_broken->shown()) state.SkipWithError("the heartbeat was not answered");
 }
 BENCHMARK(BM_MainMenuFrameHoopConnected)->Arg(1)->Arg(0);
+
+// The two frames of a logged-on main menu that carry the five-second
+// requests (the heartbeat and the offline-win fetch): the frame that starts
+// them and, after an untimed wait for the replies, the frame that reads
+// them. One iteration times both frames.
+void BM_MainMenuRequestFrames(benchmark::State& state) {
+    BenchApp b(options());
+    if (!mainMenuWithHoop(state, b, true)) return;
+    auto& core = b.app.core();
+    auto timed = [&] {
+        auto t0 = std::chrono::steady_clock::now();
+        b.step();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    long allocations = 0;
+    double sending = 0, reading = 0;
+    for (auto _ : state) {
+        settle(b.app);
+        core.g_f_Time2PeriodUpdate = 5.5f; // this frame sends both
+        const long before = bench_alloc::threadAllocations();
+        const double send = timed();
+        if (core.server().Http().pending() == 0) {
+            state.SkipWithError("the frame sent no request");
+            return;
+        }
+        settle(b.app);
+        const double read = timed();
+        allocations += bench_alloc::threadAllocations() - before;
+        sending += send;
+        reading += read;
+        state.SetIterationTime(send + read);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["allocs_per_pair"] = static_cast<double>(allocations) / n;
+    state.counters["sending_frame_us"] = 1e6 * sending / n;
+    state.counters["reading_frame_us"] = 1e6 * reading / n;
+    if (core.gobj_panel_network_broken->shown()) state.SkipWithError("the heartbeat was not answered");
+}
+BENCHMARK(BM_MainMenuRequestFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_StartToFirstBuiltScreen(benchmark::State& state) {
     auto opt = options();

@@ -1,7 +1,10 @@
 // The app's HTTP client: form posts (URL-encoded, fields in order), one kind
-// of multipart upload and GET downloads. Requests run side by side on the
-// main thread: the engine polls the client once at the start of every frame
-// (it is an I/O source), and a routine waits for its reply with
+// of multipart upload and GET downloads. Requests run side by side on a
+// helper thread of the client, started at the first request: the main thread
+// only hands a described request over, and the engine polls the client once
+// at the start of every frame (it is an I/O source), which completes the
+// requests that finished, in the order they finished, on the main thread. A
+// routine waits for its reply with
 //     auto reply = co_await http.post(url, form);
 // Nothing here blocks a frame. A refused connection, a reset or a time-out
 // completes the request with an error instead of a body.

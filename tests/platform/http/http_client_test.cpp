@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "engine/engine.h"
@@ -304,4 +306,131 @@ TEST(HttpClient, RoutineAwaitsTheReplyAcrossFrames) {
     EXPECT_GE(frame, 1);
     EXPECT_FALSE(e.ioInFlight());
     e.removeIoSource(&c);
+}
+
+namespace {
+// Threads of this process that run the client's transfers.
+size_t transferThreads() {
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(e.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "hoop-http") ++n;
+    }
+    return n;
+}
+bool curlMapped() {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        if (line.find("libcurl") != std::string::npos) return true;
+    return false;
+}
+} // namespace
+
+// A client that is polled, asked and closed but sends nothing starts no
+// thread and, in a process that has not used curl before, loads nothing.
+TEST(HttpClient, NoRequestStartsNoThreadAndLoadsNothing) {
+    const bool curlBefore = curlMapped();
+    {
+        HttpClient c;
+        c.poll();
+        EXPECT_FALSE(c.inFlight());
+        c.waitForProgress(0.01);
+        c.closeIdleConnections(0.01);
+        EXPECT_EQ(transferThreads(), 0u);
+    }
+    if (!curlBefore) {
+        EXPECT_FALSE(curlMapped());
+    }
+    // The first request starts the thread; closing the idle connections ends it.
+    TestServer s;
+    s.srv.Get("/x",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain"); });
+    HttpClient c;
+    auto p = c.get(s.url("/x"));
+    EXPECT_EQ(transferThreads(), 1u);
+    EXPECT_EQ(pump(c, p).body, "x");
+    c.closeIdleConnections();
+    EXPECT_EQ(transferThreads(), 0u);
+    auto again = c.get(s.url("/x"));
+    EXPECT_EQ(pump(c, again).body, "x");
+}
+
+// A reply is handed over in the first poll after it finished, on the
+// calling thread, whatever else is still running; never between polls.
+TEST(HttpClient, RepliesAreHandedOverInThePollAfterTheyFinishInTheirOrder) {
+    TestServer s;
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    s.srv.Get("/held", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(m);
+        cv.wait_for(lock, 3s, [&] { return release; });
+        res.set_content("held", "text/plain");
+    });
+    s.srv.Get("/quick", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("quick", "text/plain");
+    });
+    HttpClient c;
+    auto held = c.get(s.url("/held"));
+    auto quick = c.get(s.url("/quick"));
+    for (int i = 0; i < 300 && !quick.done(); ++i) {
+        std::this_thread::sleep_for(10ms);
+        c.poll();
+    }
+    ASSERT_TRUE(quick.done());
+    EXPECT_EQ(quick.peek().body, "quick");
+    EXPECT_FALSE(held.done());
+    EXPECT_TRUE(c.inFlight());
+    EXPECT_EQ(c.pending(), 1u);
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    // Finished but not polled yet: no longer in flight, not done.
+    for (int i = 0; i < 300 && c.inFlight(); ++i)
+        c.waitForProgress(0.05);
+    EXPECT_FALSE(c.inFlight());
+    EXPECT_FALSE(held.done());
+    c.poll();
+    EXPECT_TRUE(held.done());
+    EXPECT_EQ(held.peek().body, "held");
+}
+
+// Destroying the client with requests handed over, running and finished
+// completes each with an error; awaitables that outlive it stay valid.
+TEST(HttpClient, ClosingWithRequestsInFlightCompletesThemWithAnError) {
+    TestServer s;
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    s.srv.Get("/held", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(m);
+        cv.wait_for(lock, 3s, [&] { return release; });
+        res.set_content("late", "text/plain");
+    });
+    s.srv.Get("/quick", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("quick", "text/plain");
+    });
+    for (int round = 0; round < 4; ++round) {
+        std::vector<PendingReply> replies;
+        {
+            HttpClient c;
+            replies.push_back(c.get(s.url("/held")));
+            replies.push_back(c.get(s.url("/quick")));
+            if (round % 2) c.waitForProgress(0.02); // some rounds let the quick one finish first
+            replies.push_back(c.post(s.url("/quick"), {{"a", "b"}}));
+        }
+        for (auto& r : replies) {
+            ASSERT_TRUE(r.done());
+            EXPECT_FALSE(r.peek().ok);
+            EXPECT_EQ(r.peek().error, "client closed");
+        }
+    }
+    {
+        std::lock_guard lock(m);
+        release = true;
+    }
+    cv.notify_all();
 }
