@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -34,6 +36,16 @@ public:
     Step step();
     // Runs a statement that returns no rows; true when it completed.
     bool run() { return step() == Step::Done; }
+    // Every row read by `read` (a const Statement& to a T); nullopt when a
+    // step fails.
+    template <class T, class Read> std::optional<std::vector<T>> rows(Read read) {
+        std::vector<T> out;
+        Step s;
+        while ((s = step()) == Step::Row)
+            out.push_back(read(static_cast<const Statement&>(*this)));
+        if (s == Step::Error) return std::nullopt;
+        return out;
+    }
 
     std::int64_t int64(int column) const;
     std::string text(int column) const;

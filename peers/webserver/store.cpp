@@ -460,12 +460,9 @@ std::optional<std::vector<AchievementRow>> Store::achievements(std::string_view 
         "SELECT h.type0, h.type1, h.pass, h.earned, h.updated FROM achievements h JOIN accounts a "
         "ON a.id = h.account_id WHERE a.gid = ?1 AND (?2 <= 0 OR h.type0 = ?2) ORDER BY h.id");
     st.bind(1, gid).bind(2, family);
-    std::vector<AchievementRow> rows;
-    Statement::Step s;
-    while ((s = st.step()) == Statement::Step::Row)
-        rows.push_back({st.int64(0), st.int64(1), st.int64(2), st.int64(3), st.int64(4)});
-    if (s == Statement::Step::Error) return std::nullopt;
-    return rows;
+    return st.rows<AchievementRow>([](const Statement& r) {
+        return AchievementRow{r.int64(0), r.int64(1), r.int64(2), r.int64(3), r.int64(4)};
+    });
 }
 
 std::optional<std::string> Store::achievementValues(std::string_view gid) {

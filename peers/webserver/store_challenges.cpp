@@ -85,12 +85,7 @@ std::optional<std::vector<OpponentRow>> Store::opponents(std::string_view gid, c
     Statement st = db_->prepare(sql + "ORDER BY a.last_heartbeat DESC LIMIT ?2");
     st.bind(1, gid).bind(2, static_cast<std::int64_t>(kOpponentsListed));
     if (friends) st.bind(3, friends->platform).bind(4, friends->idsJson());
-    std::vector<OpponentRow> out;
-    Statement::Step s;
-    while ((s = st.step()) == Statement::Step::Row)
-        out.push_back(opponentRow(st));
-    if (s == Statement::Step::Error) return std::nullopt;
-    return out;
+    return st.rows<OpponentRow>(opponentRow);
 }
 
 StoreResult Store::openChallenge(const ChallengeOpen& c, std::int64_t now, std::int64_t* id) {
@@ -145,27 +140,23 @@ std::optional<std::vector<ChallengeRow>> Store::challengesOf(std::string_view gi
         "= ?1) "
         "ORDER BY c.id DESC LIMIT ?2");
     st.bind(1, *me).bind(2, static_cast<std::int64_t>(kChallengesListed));
-    std::vector<ChallengeRow> out;
-    Statement::Step s;
-    while ((s = st.step()) == Statement::Step::Row) {
+    return st.rows<ChallengeRow>([](const Statement& row) {
         ChallengeRow r;
-        r.id = st.int64(0);
-        r.sent = st.int64(1) != 0;
-        r.otherGid = st.text(2);
-        r.status = st.text(3);
-        r.scoreA = st.int64(4);
-        r.scoreB = st.int64(5);
-        r.nameA = st.text(6);
-        r.nameB = st.text(7);
-        r.infoA = st.text(8);
-        r.infoB = st.text(9);
-        r.record = st.text(10);
-        r.opened = st.int64(11);
-        r.answered = st.int64(12);
-        out.push_back(std::move(r));
-    }
-    if (s == Statement::Step::Error) return std::nullopt;
-    return out;
+        r.id = row.int64(0);
+        r.sent = row.int64(1) != 0;
+        r.otherGid = row.text(2);
+        r.status = row.text(3);
+        r.scoreA = row.int64(4);
+        r.scoreB = row.int64(5);
+        r.nameA = row.text(6);
+        r.nameB = row.text(7);
+        r.infoA = row.text(8);
+        r.infoB = row.text(9);
+        r.record = row.text(10);
+        r.opened = row.int64(11);
+        r.answered = row.int64(12);
+        return r;
+    });
 }
 
 std::optional<std::int64_t> Store::challengesWon(std::string_view gid) {

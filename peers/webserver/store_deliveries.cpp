@@ -39,12 +39,9 @@ std::optional<std::vector<PendingDelivery>> Store::pendingDeliveries(std::int64_
                                 "AND NOT EXISTS (SELECT 1 FROM refused_messages y WHERE y.message_id = m.id) "
                                 "ORDER BY m.id LIMIT ?2");
     st.bind(1, afterId).bind(2, static_cast<std::int64_t>(max));
-    std::vector<PendingDelivery> out;
-    Statement::Step s;
-    while ((s = st.step()) == Statement::Step::Row)
-        out.push_back({st.int64(0), st.text(1), st.text(2), st.text(3)});
-    if (s == Statement::Step::Error) return std::nullopt;
-    return out;
+    return st.rows<PendingDelivery>([](const Statement& r) {
+        return PendingDelivery{r.int64(0), r.text(1), r.text(2), r.text(3)};
+    });
 }
 
 StoreResult Store::refusePushId(std::string_view gid, std::string_view pushId) {

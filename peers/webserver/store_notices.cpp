@@ -52,12 +52,7 @@ std::optional<std::vector<TimedText>> Store::notices(NoticeKind kind) {
                                 " UNION ALL SELECT 1, id, time, text FROM published_notices WHERE kind = ?1) "
                                 "ORDER BY time, src, id");
     st.bind(1, kindName(kind));
-    std::vector<TimedText> out;
-    Statement::Step s;
-    while ((s = st.step()) == Statement::Step::Row)
-        out.push_back({st.int64(0), st.text(1)});
-    if (s == Statement::Step::Error) return std::nullopt;
-    return out;
+    return st.rows<TimedText>([](const Statement& r) { return TimedText{r.int64(0), r.text(1)}; });
 }
 
 std::optional<std::int64_t> Store::publishNotice(NoticeKind kind, std::string_view text, std::int64_t now) {
@@ -83,13 +78,10 @@ std::optional<std::int64_t> Store::publishNotice(NoticeKind kind, std::string_vi
 std::optional<std::vector<PublishedNotice>> Store::publishedNotices() {
     std::lock_guard lock(mutex_);
     Statement st = db_->prepare("SELECT id, kind, time, text FROM published_notices ORDER BY id");
-    std::vector<PublishedNotice> out;
-    Statement::Step s;
-    while ((s = st.step()) == Statement::Step::Row)
-        out.push_back({st.int64(0), st.text(1) == "tip" ? NoticeKind::Tip : NoticeKind::Announcement,
-                       st.int64(2), st.text(3)});
-    if (s == Statement::Step::Error) return std::nullopt;
-    return out;
+    return st.rows<PublishedNotice>([](const Statement& r) {
+        return PublishedNotice{r.int64(0), r.text(1) == "tip" ? NoticeKind::Tip : NoticeKind::Announcement,
+                               r.int64(2), r.text(3)};
+    });
 }
 
 StoreResult Store::removeNotice(std::int64_t id) {
@@ -137,12 +129,9 @@ std::optional<std::vector<StoredMessage>> Store::undeliveredMessages() {
         db_->prepare("SELECT m.id, s.gid, r.gid, m.text, m.time, m.for_sender FROM messages m "
                      "JOIN accounts s ON s.id = m.sender_id JOIN accounts r ON r.id = m.receiver_id "
                      "WHERE m.delivered = 0 ORDER BY m.id");
-    std::vector<StoredMessage> out;
-    Statement::Step s;
-    while ((s = st.step()) == Statement::Step::Row)
-        out.push_back({st.int64(0), st.text(1), st.text(2), st.text(3), st.int64(4), st.int64(5) != 0});
-    if (s == Statement::Step::Error) return std::nullopt;
-    return out;
+    return st.rows<StoredMessage>([](const Statement& r) {
+        return StoredMessage{r.int64(0), r.text(1), r.text(2), r.text(3), r.int64(4), r.int64(5) != 0};
+    });
 }
 
 StoreResult Store::markMessageDelivered(std::int64_t id, std::int64_t now) {

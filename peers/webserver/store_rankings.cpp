@@ -45,21 +45,17 @@ std::optional<std::vector<RankEntry>> Store::ranking(std::string_view kind, cons
     if (!st.valid()) return std::nullopt;
     st.bind(1, kind).bind(2, limit);
     bindScope(st, scope);
-    std::vector<RankEntry> rows;
-    Statement::Step s;
-    while ((s = st.step()) == Statement::Step::Row) {
+    return st.rows<RankEntry>([](const Statement& r) {
         RankEntry e;
-        e.gid = st.text(0);
-        e.imagePicked = st.int64(1);
-        e.high = st.int64(2);
-        e.highTime = st.int64(3);
-        e.username = st.text(4);
-        e.lastHeartbeat = st.int64(5);
-        e.region = st.text(6);
-        rows.push_back(std::move(e));
-    }
-    if (s == Statement::Step::Error) return std::nullopt;
-    return rows;
+        e.gid = r.text(0);
+        e.imagePicked = r.int64(1);
+        e.high = r.int64(2);
+        e.highTime = r.int64(3);
+        e.username = r.text(4);
+        e.lastHeartbeat = r.int64(5);
+        e.region = r.text(6);
+        return e;
+    });
 }
 
 std::optional<std::int64_t> Store::rankInScope(std::string_view gid, std::string_view kind,
@@ -115,20 +111,16 @@ std::optional<std::vector<LadderEntry>> Store::ladderStandings(std::string_view 
                                 "ladder_entries l JOIN accounts a ON a.id = l.account_id WHERE l.kind = ?1 "
                                 "ORDER BY l.score DESC, l.time, l.account_id LIMIT ?2");
     st.bind(1, kind).bind(2, limit);
-    std::vector<LadderEntry> rows;
-    Statement::Step s;
-    while ((s = st.step()) == Statement::Step::Row) {
+    return st.rows<LadderEntry>([](const Statement& r) {
         LadderEntry e;
-        e.gid = st.text(0);
-        e.imagePicked = st.int64(1);
-        e.username = st.text(2);
-        e.record = st.text(3);
-        e.score = st.int64(4);
-        e.time = st.int64(5);
-        rows.push_back(std::move(e));
-    }
-    if (s == Statement::Step::Error) return std::nullopt;
-    return rows;
+        e.gid = r.text(0);
+        e.imagePicked = r.int64(1);
+        e.username = r.text(2);
+        e.record = r.text(3);
+        e.score = r.int64(4);
+        e.time = r.int64(5);
+        return e;
+    });
 }
 
 StoreResult Store::enterLadder(std::string_view gid, std::string_view kind, std::int64_t score,
