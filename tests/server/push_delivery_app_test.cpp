@@ -110,10 +110,13 @@ struct TwoPhones : ::testing::Test {
         auto& c = p.core();
         c.g_str_Username = name;
         c.g_str_Password = name + "-pw";
-        const int before = pushIdPosts(p);
+        // The logon's report, after any still queued (a registration's).
+        const auto queued = std::count_if(c.g_lis_SData.begin(), c.g_lis_SData.end(),
+                                          [](auto& slot) { return slot.bReq && slot.sType == "Post_OSPID"; });
+        const int posts = pushIdPosts(p) + static_cast<int>(queued) + 1;
         ASSERT_TRUE(p.app->run(c.server().Post_Login()));
         ASSERT_EQ(c.g_str_Menu_Cur, "3") << p.app->logText();
-        pushIdPosted(p, before);
+        pushIdPosted(p, posts);
     }
     int pushIdPosts(Phone& p) {
         const std::string log = p.app->logText();
@@ -123,14 +126,13 @@ struct TwoPhones : ::testing::Test {
             ++n;
         return n;
     }
-    // Runs frames until the queue has sent the push id once more than
-    // `before` (as a logon or a registration queues it) and nothing is left
-    // under way.
-    void pushIdPosted(Phone& p, int before) {
+    // Runs frames until the queue has sent the push id `posts` times in all
+    // (a logon and a registration queue it) and nothing is left under way.
+    void pushIdPosted(Phone& p, int posts) {
         auto& c = p.core();
         int quiet = 0;
         ASSERT_TRUE(until({&p}, [&] {
-            const bool posted = pushIdPosts(p) > before;
+            const bool posted = pushIdPosts(p) >= posts;
             const bool queued =
                 std::any_of(c.g_lis_SData.begin(), c.g_lis_SData.end(), [](auto& s) { return s.bReq; });
             quiet = c.server().Http().pending() == 0 && !queued ? quiet + 1 : 0;
@@ -149,9 +151,9 @@ TEST_F(TwoPhones, AChallengeReachesTheRunningAppOfThePlayerChallengedOnce) {
     ASSERT_TRUE(until({&a, &b}, [&] { return hasPushId(a) && hasPushId(b); }));
     // Both have only registered: the registration reports the push id.
     registerPlayer(a, "alice");
-    pushIdPosted(a, 0);
+    pushIdPosted(a, 1);
     registerPlayer(b, "bob");
-    pushIdPosted(b, 0);
+    pushIdPosted(b, 1);
 
     // bob plays the challenge-to game against alice, who keeps her app open.
     auto& c = b.core();
